@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CString.h"
+
+// The per-user data folder, "<local application data>\<device name> Files\",
+// with a trailing backslash. The profile databases live in its "db" folder.
+CString GetUserDataFolder();
+
+// Creates a folder together with every missing folder above it.
+bool CreateFolderTree(const CString& folder);
