@@ -106,37 +106,49 @@ std::string ToHostPath(const std::wstring& windowsPath) {
     return buffer;
 }
 
+namespace {
+
+std::string readWholeFile(const std::wstring& path) {
+    std::string content;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return content;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) content.append(chunk, read);
+    CloseHandle(file);
+    return content;
+}
+
+} // namespace
+
 std::string RunHostCommand(const std::string& unixCommand, int* exitCode) {
-    // Wine starts Unix programs given by their full path through start.exe /unix;
-    // /bin/sh runs the command and writes its output to a file we read back.
-    std::wstring outputFile = MakeTempFolder(L"host") + L"output.txt";
-    std::string hostOutput = ToHostPath(outputFile);
-    std::string script = unixCommand + " > '" + hostOutput + "' 2>&1";
+    // start.exe /unix hands the program to the host without waiting for it, so
+    // the shell writes its exit code last and we wait for that file.
+    std::wstring folder = MakeTempFolder(L"host");
+    std::string hostFolder = ToHostPath(folder);
+    std::string script = "(" + unixCommand + ") > '" + hostFolder + "output.txt' 2>&1; echo $? > '" +
+                         hostFolder + "code.tmp'; mv '" + hostFolder + "code.tmp' '" + hostFolder + "code.txt'";
     std::wstring scriptWide(script.begin(), script.end());
     std::wstring commandLine = L"start.exe /wait /unix /bin/sh -c \"" + scriptWide + L"\"";
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
     std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back(0);
-    DWORD code = 1;
-    if (CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                       nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    if (exitCode) *exitCode = static_cast<int>(code);
-    std::string output;
-    HANDLE file = CreateFileW(outputFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        char chunk[4096];
-        DWORD read = 0;
-        while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) output.append(chunk, read);
-        CloseHandle(file);
-    }
-    return output;
+    if (exitCode) *exitCode = -1;
+    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process))
+        return std::string();
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::wstring codeFile = folder + L"code.txt";
+    for (int waited = 0; waited < 60000 && GetFileAttributesW(codeFile.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += 20)
+        Sleep(20);
+    std::string code = readWholeFile(codeFile);
+    if (exitCode && !code.empty()) *exitCode = std::atoi(code.c_str());
+    return readWholeFile(folder + L"output.txt");
 }
 
 void CleanUp() {

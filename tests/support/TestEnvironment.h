@@ -20,8 +20,9 @@ std::wstring SourceFolder();
 // Deletes a folder and everything in it; true when it is gone.
 bool DeleteTree(const std::wstring& folder);
 
-// Runs a command line (through the host's shell when it names a Unix program,
-// as "unix:sqlite3 ..."), and returns what it printed; exitCode receives its code.
+// Runs a command in the host's /bin/sh (for example the host's sqlite3 on a
+// database a test wrote) and returns what it printed; exitCode receives its
+// exit code, -1 when it could not be run.
 std::string RunHostCommand(const std::string& unixCommand, int* exitCode = nullptr);
 
 // A Windows path converted to the host's Unix path (Z:\tmp\x -> /tmp/x).

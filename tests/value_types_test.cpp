@@ -106,3 +106,24 @@ TEST(ManagerTest, DefaultsAndPaths) {
 }
 
 } // namespace
+
+#include "CRect.h"
+
+namespace {
+
+TEST(GeometryTest, RectanglesFollowTheSystemRules) {
+    CRect rect(10, 20, 110, 70);
+    EXPECT_EQ(rect.Width(), 100);
+    EXPECT_EQ(rect.Height(), 50);
+    EXPECT_TRUE(rect.PtInRect(CPoint(10, 20)));
+    EXPECT_FALSE(rect.PtInRect(CPoint(110, 20))); // right edge is outside
+    EXPECT_TRUE(CRect().IsRectEmpty());
+    CRect moved = rect;
+    moved.MoveToXY(0, 0);
+    EXPECT_EQ(moved, CRect(0, 0, 100, 50));
+    EXPECT_EQ(rect & CRect(100, 60, 200, 200), CRect(100, 60, 110, 70));
+    CPoint fromLParam(static_cast<LPARAM>(MAKELPARAM(-5, 7)));
+    EXPECT_EQ(fromLParam, CPoint(-5, 7));
+}
+
+} // namespace
