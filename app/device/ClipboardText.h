@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include "CString.h"
+
+// Replaces the clipboard's content with the text as CF_UNICODETEXT; an empty
+// text leaves the clipboard empty. False when the clipboard could not be
+// opened or emptied, or the text not set.
+bool SetClipboardText(const CString& text);
+
+// The clipboard's text; nothing when it holds none or cannot be opened.
+std::optional<CString> GetClipboardText();
+
+// Types the text into the window that has the keyboard focus: the text goes
+// to the clipboard, Ctrl+V is pressed (V held 100 ms) and released, and the
+// clipboard then gets back the text it held before (or is left empty when it
+// held none).
+void PasteText(const CString& text);
