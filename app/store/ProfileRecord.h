@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CString.h"
+
+// One row of t_profile_data. The field order is not the table's column order
+// (profile, name, status, app, type); rows are read column by name.
+struct ProfileRecord {
+    int profile = 0;
+    CString name;
+    CString app;
+    int type = 0;
+    int status = 0; // 1 for the active profile
+};

@@ -1,0 +1,29 @@
+#include "SQLiteAutoTransaction.h"
+
+#include "SQLiteDB.h"
+
+SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* database) : database_(database), active_(false) {
+    if (!database_) return;
+    if (database_->IsOpen()) database_->Exec("BEGIN");
+    active_ = true;
+}
+
+SQLiteAutoTransaction::~SQLiteAutoTransaction() {
+    if (!active_ || !database_) return;
+    if (database_->IsOpen()) database_->Exec("END");
+    active_ = false;
+}
+
+bool SQLiteAutoTransaction::Begin() {
+    if (!database_ || active_) return false;
+    active_ = true;
+    if (!database_->IsOpen()) return false;
+    return database_->Exec("BEGIN") == 0;
+}
+
+bool SQLiteAutoTransaction::Commit() {
+    if (!database_) return false;
+    active_ = false;
+    if (!database_->IsOpen()) return false;
+    return database_->Exec("END") == 0;
+}

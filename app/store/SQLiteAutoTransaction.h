@@ -1,0 +1,25 @@
+#pragma once
+
+class SQLiteDB;
+
+// Brackets a group of writes in one transaction for the lifetime of a scope:
+// "BEGIN" when built on an open database, "END" when it goes out of scope
+// unless Commit ran first.
+class SQLiteAutoTransaction {
+public:
+    // The database is not owned and may be null.
+    explicit SQLiteAutoTransaction(SQLiteDB* database);
+    virtual ~SQLiteAutoTransaction();
+
+    SQLiteAutoTransaction(const SQLiteAutoTransaction&) = delete;
+    SQLiteAutoTransaction& operator=(const SQLiteAutoTransaction&) = delete;
+
+    // False, running nothing, while the transaction is already active.
+    bool Begin();
+    // Runs "END" whether or not the transaction is active.
+    bool Commit();
+
+private:
+    SQLiteDB* database_;
+    bool active_;
+};

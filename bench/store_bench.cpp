@@ -1,0 +1,153 @@
+// The profile store against plain SQLite calls on the same kind of file:
+// what the store's lock, text conversions and records cost. Run by hand:
+//     wine build/bin/store_bench.exe
+#include <windows.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ProfileRecord.h"
+#include "ProfileStore.h"
+#include "TextConversion.h"
+
+namespace {
+
+constexpr int RowCount = 10000;
+
+class Stopwatch {
+public:
+    Stopwatch() {
+        QueryPerformanceFrequency(&frequency_);
+        QueryPerformanceCounter(&start_);
+    }
+    double Milliseconds() const {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return 1000.0 * static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER frequency_;
+    LARGE_INTEGER start_;
+};
+
+// A scratch base folder with its "db" sub-folder, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        base_.Format(L"%skestrel-bench-%lu\\", temp, GetCurrentProcessId());
+        CreateDirectoryW(base_, nullptr);
+        CreateDirectoryW(base_ + L"db", nullptr);
+    }
+    ~ScratchFolder() {
+        WIN32_FIND_DATAW found;
+        CString pattern = base_ + L"db\\*";
+        HANDLE search = FindFirstFileW(pattern, &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                DeleteFileW(base_ + L"db\\" + found.cFileName);
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryW(base_ + L"db");
+        RemoveDirectoryW(base_);
+    }
+    const CString& Base() const { return base_; }
+    CString File(const wchar_t* keyboard) const { return base_ + L"db\\" + keyboard + L"_data_v1.db"; }
+
+private:
+    CString base_;
+};
+
+// A connection set up as the store sets up its own, with the table and
+// index of the store's schema.
+sqlite3* OpenPlain(const CString& file, const char* createTable) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(WideToUtf8(file).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                    nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; ", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, createTable, nullptr, nullptr, nullptr);
+    return db;
+}
+
+CString RowName(int i) {
+    CString name;
+    name.Format(L"Profile \u914D\u7F6E %d", i);
+    return name;
+}
+
+void PrintRatio(const char* what, double store, double plain) {
+    std::printf("%-34s store %9.1f ms   plain SQLite %9.1f ms   ratio %.2f\n", what, store, plain, store / plain);
+}
+
+void BenchProfiles(const ScratchFolder& folder) {
+    ProfileStore store;
+    store.Open(folder.Base(), L"profiles");
+    Stopwatch storeInsert;
+    for (int i = 0; i < RowCount; ++i) {
+        ProfileRecord record;
+        record.name = RowName(i);
+        store.AddProfile(record);
+    }
+    double storeInsertMs = storeInsert.Milliseconds();
+    std::vector<ProfileRecord*> records;
+    Stopwatch storeRead;
+    int storeRows = store.GetAllProfiles(records);
+    double storeReadMs = storeRead.Milliseconds();
+    for (ProfileRecord* record : records) delete record;
+    store.Close();
+
+    sqlite3* db = OpenPlain(folder.File(L"plain"),
+                            "CREATE TABLE t_profile_data(profile INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                            "status INTEGER, app TEXT, type INTEGER); "
+                            "CREATE INDEX profileindex ON t_profile_data(profile)");
+    Stopwatch plainInsert;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);", -1, &insert,
+                       nullptr);
+    for (int i = 0; i < RowCount; ++i) {
+        std::string name = WideToUtf8(RowName(i));
+        sqlite3_bind_text(insert, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 2, 0);
+        sqlite3_bind_text(insert, 3, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 4, 0);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    double plainInsertMs = plainInsert.Milliseconds();
+
+    struct PlainProfile {
+        int profile, status, type;
+        std::wstring name, app;
+    };
+    std::vector<PlainProfile> rows;
+    Stopwatch plainRead;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM t_profile_data", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        rows.push_back({sqlite3_column_int(select, 0), sqlite3_column_int(select, 2), sqlite3_column_int(select, 4),
+                        Utf8ToWide(reinterpret_cast<const char*>(sqlite3_column_text(select, 1))).GetString(),
+                        Utf8ToWide(reinterpret_cast<const char*>(sqlite3_column_text(select, 3))).GetString()});
+    }
+    sqlite3_finalize(select);
+    double plainReadMs = plainRead.Milliseconds();
+    sqlite3_close(db);
+
+    std::printf("%d profiles, one commit each (store read %d rows, plain %zu)\n", RowCount, storeRows, rows.size());
+    PrintRatio("insert (AddProfile)", storeInsertMs, plainInsertMs);
+    PrintRatio("read back (GetAllProfiles)", storeReadMs, plainReadMs);
+}
+
+} // namespace
+
+int wmain() {
+    ScratchFolder folder;
+    BenchProfiles(folder);
+    return 0;
+}
