@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MacroEvent.h"
 #include "ProfileRecord.h"
 #include "ProfileStore.h"
 #include "TextConversion.h"
@@ -144,10 +145,120 @@ void BenchProfiles(const ScratchFolder& folder) {
     PrintRatio("read back (GetAllProfiles)", storeReadMs, plainReadMs);
 }
 
+MacroEvent RecordedEvent(int i) {
+    MacroEvent event;
+    event.macro_id = 1;
+    event.type = 2 + i % 2;
+    event.record_index = i;
+    event.value = 0x41 + i % 26;
+    event.delay_time = 15;
+    event.desc.Format(L"%c %s", static_cast<wchar_t>(L'A' + i % 26), i % 2 ? L"\u2191" : L"\u2193");
+    return event;
+}
+
+struct Timings {
+    double insertMs = 0;
+    double readMs = 0;
+    int stored = 0;
+    int read = 0;
+};
+
+Timings StoreMacroEvents(const ScratchFolder& folder, const CString& keyboard, const std::vector<MacroEvent>& events) {
+    Timings timings;
+    ProfileStore store;
+    store.Open(folder.Base(), keyboard);
+    Stopwatch insert;
+    timings.stored = store.AddMacroEvents(events);
+    timings.insertMs = insert.Milliseconds();
+    std::vector<MacroEvent*> read;
+    Stopwatch select;
+    timings.read = store.GetMacroEvents(1, read);
+    timings.readMs = select.Milliseconds();
+    for (MacroEvent* event : read) delete event;
+    store.Close();
+    return timings;
+}
+
+Timings PlainMacroEvents(const ScratchFolder& folder, const CString& keyboard, const std::vector<MacroEvent>& events) {
+    Timings timings;
+    sqlite3* db = OpenPlain(folder.File(keyboard),
+                            "CREATE TABLE t_macrorecord(record_id INTEGER PRIMARY KEY AUTOINCREMENT, macro_id INTEGER, "
+                            "type INTEGER, record_index INTEGER, desc TEXT, value INTEGER, delay_time INTEGER); "
+                            "CREATE INDEX macrorecordindex ON t_macrorecord(record_id)");
+    Stopwatch insertWatch;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) "
+                       "VALUES (?, ?, ?, ?, ?, ?);",
+                       -1, &insert, nullptr);
+    for (const MacroEvent& event : events) {
+        std::string desc = WideToUtf8(event.desc);
+        sqlite3_bind_int(insert, 1, event.macro_id);
+        sqlite3_bind_int(insert, 2, event.type);
+        sqlite3_bind_int(insert, 3, event.record_index);
+        sqlite3_bind_text(insert, 4, desc.c_str(), static_cast<int>(desc.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 5, event.value);
+        sqlite3_bind_int(insert, 6, event.delay_time);
+        if (sqlite3_step(insert) == SQLITE_DONE) ++timings.stored;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "END", nullptr, nullptr, nullptr);
+    timings.insertMs = insertWatch.Milliseconds();
+
+    // The same result as the store's: every event with its text in wide characters.
+    struct PlainEvent {
+        int recordId, macroId, type, recordIndex, value, delayTime;
+        std::wstring desc;
+    };
+    std::vector<PlainEvent> rows;
+    Stopwatch selectWatch;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC", -1, &select,
+                       nullptr);
+    sqlite3_bind_int(select, 1, 1);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        rows.push_back({sqlite3_column_int(select, 0), sqlite3_column_int(select, 1), sqlite3_column_int(select, 2),
+                        sqlite3_column_int(select, 3), sqlite3_column_int(select, 5), sqlite3_column_int(select, 6),
+                        Utf8ToWide(reinterpret_cast<const char*>(sqlite3_column_text(select, 4))).GetString()});
+    }
+    sqlite3_finalize(select);
+    timings.readMs = selectWatch.Milliseconds();
+    timings.read = static_cast<int>(rows.size());
+    sqlite3_close(db);
+    return timings;
+}
+
+// The best of several runs, each on a fresh file, alternating store and
+// plain so that neither gets the warmer file-system cache.
+void BenchMacroEvents(const ScratchFolder& folder) {
+    constexpr int Runs = 5;
+    std::vector<MacroEvent> events;
+    for (int i = 0; i < RowCount; ++i) events.push_back(RecordedEvent(i));
+    Timings bestStore, bestPlain;
+    for (int run = 0; run < Runs; ++run) {
+        CString storeFile, plainFile;
+        storeFile.Format(L"macros-%d", run);
+        plainFile.Format(L"plain-macros-%d", run);
+        Timings store = StoreMacroEvents(folder, storeFile, events);
+        Timings plain = PlainMacroEvents(folder, plainFile, events);
+        if (run == 0 || store.insertMs + store.readMs < bestStore.insertMs + bestStore.readMs) bestStore = store;
+        if (run == 0 || plain.insertMs + plain.readMs < bestPlain.insertMs + bestPlain.readMs) bestPlain = plain;
+    }
+    std::printf("one macro of %d events in one transaction, best of %d runs (stored %d/%d, read %d/%d)\n", RowCount,
+                Runs, bestStore.stored, bestPlain.stored, bestStore.read, bestPlain.read);
+    PrintRatio("insert (AddMacroEvents)", bestStore.insertMs, bestPlain.insertMs);
+    PrintRatio("read back (GetMacroEvents)", bestStore.readMs, bestPlain.readMs);
+    PrintRatio("both (goal: ratio at most 1.5)", bestStore.insertMs + bestStore.readMs,
+               bestPlain.insertMs + bestPlain.readMs);
+}
+
 } // namespace
 
 int wmain() {
     ScratchFolder folder;
+    BenchMacroEvents(folder);
     BenchProfiles(folder);
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "ProfileRecord.h"
 #include "ProfileStore.h"
 #include "SQLiteStatement.h"
-#include "StoreTestFolder.h"
+#include "StoreTest.h"
 #include "TextConversion.h"
 
 namespace {
@@ -52,13 +52,7 @@ bool Exists(const CString& path) {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Owns the records a list read hands out.
-struct ProfileList {
-    ~ProfileList() {
-        for (ProfileRecord* record : records) delete record;
-    }
-    std::vector<ProfileRecord*> records;
-};
+using ProfileList = OwnedRecords<ProfileRecord>;
 
 ProfileRecord Named(const wchar_t* name) {
     ProfileRecord record;
@@ -77,18 +71,7 @@ private:
     SQLiteStatement held_;
 };
 
-class ProfileStoreTest : public testing::Test {
-protected:
-    ProfileStoreTest() : folder_(L"profiles") {}
-
-    bool Open(const wchar_t* keyboard = L"K87") { return store_.Open(folder_.Base(), keyboard); }
-    std::string Host(const std::string& sql, const wchar_t* keyboard = L"K87") {
-        return folder_.HostSql(keyboard, sql);
-    }
-
-    StoreTestFolder folder_;
-    ProfileStore store_;
-};
+class ProfileStoreTest : public StoreTest {};
 
 TEST_F(ProfileStoreTest, MissingFileGetsTheWholeSchemaAsWritten) {
     ASSERT_TRUE(Open());

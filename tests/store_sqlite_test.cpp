@@ -125,6 +125,20 @@ TEST_F(SQLiteLayerTest, StatementBindsStepsAndReadsColumns) {
     EXPECT_EQ(statement.Step(), Done);
 }
 
+TEST_F(SQLiteLayerTest, ResetRunsTheStatementAgain) {
+    SQLiteDB db;
+    OpenWithTable(db);
+    SQLiteStatement statement;
+    EXPECT_EQ(statement.Reset(), Misuse);
+    ASSERT_EQ(db.Prepare(statement, "INSERT INTO t VALUES (?, 'x')", -1), 0);
+    for (int value : {1, 2, 3}) {
+        EXPECT_EQ(statement.Reset(), 0);
+        statement.BindInt(1, value);
+        EXPECT_EQ(statement.Step(), Done);
+    }
+    EXPECT_EQ(Query(db, "SELECT group_concat(a) FROM t"), "1,2,3");
+}
+
 TEST_F(SQLiteLayerTest, FailedPrepareLeavesNothingToRun) {
     SQLiteDB db;
     OpenWithTable(db);
@@ -212,10 +226,28 @@ TEST_F(SQLiteLayerTest, AutoTransactionEndsWhenLeftUncommitted) {
     EXPECT_EQ(Query(other, "SELECT count(*) FROM t"), "1");
 }
 
+TEST_F(SQLiteLayerTest, AutoTransactionRollsBackWholly) {
+    SQLiteDB db;
+    OpenWithTable(db);
+    ASSERT_EQ(db.Exec("INSERT INTO t VALUES (1, 'kept')"), 0);
+    {
+        SQLiteAutoTransaction transaction(&db);
+        ASSERT_EQ(db.Exec("DELETE FROM t"), 0);
+        ASSERT_EQ(db.Exec("INSERT INTO t VALUES (2, 'undone')"), 0);
+        EXPECT_TRUE(transaction.Rollback());
+        EXPECT_FALSE(InTransaction(db));
+        ASSERT_EQ(db.Exec("BEGIN"), 0); // left alone by the destructor
+    }
+    EXPECT_TRUE(InTransaction(db));
+    EXPECT_EQ(db.Exec("END"), 0);
+    EXPECT_EQ(Query(db, "SELECT b FROM t"), "kept");
+}
+
 TEST_F(SQLiteLayerTest, AutoTransactionWithoutConnection) {
     SQLiteAutoTransaction none(nullptr);
     EXPECT_FALSE(none.Begin());
     EXPECT_FALSE(none.Commit());
+    EXPECT_FALSE(none.Rollback());
 
     SQLiteDB db;
     {

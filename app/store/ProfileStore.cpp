@@ -1,6 +1,7 @@
 #include "ProfileStore.h"
 
 #include "ProfileStoreRows.h"
+#include "SQLiteAutoTransaction.h"
 #include "SQLiteStatement.h"
 #include "TextConversion.h"
 
@@ -66,6 +67,20 @@ int ProfileStore::prepare(SQLiteStatement& statement, const char* sql) {
 
 int ProfileStore::lastInsertId() const {
     return static_cast<int>(db_.LastInsertRowId());
+}
+
+bool ProfileStore::commitOrRollBack(SQLiteAutoTransaction& transaction) {
+    if (transaction.Commit()) return true;
+    transaction.Rollback();
+    return false;
+}
+
+int ProfileStore::countRows(const char* sql, int parameter) {
+    SQLiteStatement statement;
+    prepare(statement, sql);
+    statement.BindInt(1, parameter);
+    if (statement.Step() != ProfileStoreRows::Row) return 0;
+    return statement.GetInt(0);
 }
 
 bool ProfileStore::Open(const CString& baseFolder, const CString& keyboardName) {

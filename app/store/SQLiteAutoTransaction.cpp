@@ -27,3 +27,10 @@ bool SQLiteAutoTransaction::Commit() {
     if (!database_->IsOpen()) return false;
     return database_->Exec("END") == 0;
 }
+
+bool SQLiteAutoTransaction::Rollback() {
+    if (!database_) return false;
+    active_ = false;
+    if (!database_->IsOpen()) return false;
+    return database_->Exec("ROLLBACK") == 0;
+}

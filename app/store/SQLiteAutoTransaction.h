@@ -4,7 +4,7 @@ class SQLiteDB;
 
 // Brackets a group of writes in one transaction for the lifetime of a scope:
 // "BEGIN" when built on an open database, "END" when it goes out of scope
-// unless Commit ran first.
+// unless Commit or Rollback ran first.
 class SQLiteAutoTransaction {
 public:
     // The database is not owned and may be null.
@@ -18,6 +18,8 @@ public:
     bool Begin();
     // Runs "END" whether or not the transaction is active.
     bool Commit();
+    // Runs "ROLLBACK": for a group of writes that must land whole or not at all.
+    bool Rollback();
 
 private:
     SQLiteDB* database_;

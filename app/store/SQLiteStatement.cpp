@@ -36,6 +36,11 @@ int SQLiteStatement::Step() {
     return result;
 }
 
+int SQLiteStatement::Reset() {
+    if (!handle_) return SQLITE_MISUSE;
+    return sqlite3_reset(handle_);
+}
+
 int SQLiteStatement::GetInt(int column) const {
     if (!handle_) return 0;
     return sqlite3_column_int(handle_, column);

@@ -20,6 +20,9 @@ public:
     int BindText(int index, const char* text, int byteLength);
 
     int Step();
+    // Makes a stepped statement ready to run again, for a group of rows
+    // inserted with one statement; the bindings stay until they are replaced.
+    int Reset();
 
     // Column indexes count from 0. GetText gives UTF-8, null for an SQL NULL.
     int GetInt(int column) const;
