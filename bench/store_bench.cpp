@@ -41,11 +41,19 @@ public:
     ScratchFolder() {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
-        base_.Format(L"%skestrel-bench-%lu\\", temp, GetCurrentProcessId());
+        // Wine reuses process ids: the tick count keeps an earlier run's
+        // left-overs (of a run cut short) out of this one.
+        base_.Format(L"%skestrel-bench-%lu-%lu\\", temp, GetCurrentProcessId(), GetTickCount());
+        removeAll();
         CreateDirectoryW(base_, nullptr);
         CreateDirectoryW(base_ + L"db", nullptr);
     }
-    ~ScratchFolder() {
+    ~ScratchFolder() { removeAll(); }
+    const CString& Base() const { return base_; }
+    CString File(const wchar_t* keyboard) const { return base_ + L"db\\" + keyboard + L"_data_v1.db"; }
+
+private:
+    void removeAll() {
         WIN32_FIND_DATAW found;
         CString pattern = base_ + L"db\\*";
         HANDLE search = FindFirstFileW(pattern, &found);
@@ -58,10 +66,7 @@ public:
         RemoveDirectoryW(base_ + L"db");
         RemoveDirectoryW(base_);
     }
-    const CString& Base() const { return base_; }
-    CString File(const wchar_t* keyboard) const { return base_ + L"db\\" + keyboard + L"_data_v1.db"; }
 
-private:
     CString base_;
 };
 
