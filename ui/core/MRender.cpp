@@ -192,7 +192,7 @@ HBITMAP MRender::CreateARGB32Bitmap(HDC dc, int width, int height, unsigned char
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = width * height;
+    info.bmiHeader.biSizeImage = width * height * 4;
     void* pixels = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
     if (bits) *bits = static_cast<unsigned char*>(pixels);

@@ -81,7 +81,7 @@ public:
     // Wrapped to width: the height grows with the lines the text needs.
     static Gdiplus::Size GetTextBounds(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                                        int width, const CString& text);
-    // One unwrapped line, trailing spaces counted.
+    // With a format of its own: near alignment, no wrapping, trailing spaces measured.
     static Gdiplus::Size GetTextBounds(const Gdiplus::Font& font, const CString& text);
     // Offsets of an inner box inside an outer one for DrawText alignment flags
     // (DT_CENTER, DT_RIGHT; DT_VCENTER, DT_BOTTOM).

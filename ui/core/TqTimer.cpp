@@ -136,7 +136,7 @@ void CALLBACK TqTimer::TimerCallProc(UINT id, UINT, DWORD_PTR user, DWORD_PTR, D
         const TimerEntry* entry = tick.cancelled ? nullptr : owner->findEntry(id);
         if (entry && entry->appTimer) {
             appTick = true;
-            name = CString(entry->name.GetString(), entry->name.GetLength());
+            name = entry->name;
         }
     }
     if (appTick) owner->OnMTimer(id, name);
