@@ -171,6 +171,17 @@ TEST_F(XmlEncodingTest, DeclaredCodePagesDecodeTheText) {
     }
 }
 
+TEST_F(XmlEncodingTest, UnknownEncodingNamesFallBackToAnsi) {
+    Loaded loaded =
+        LoadText(RawFixture(L"bogus.xml", "<?xml version=\"1.0\" encoding=\"bogus-8\"?><r name=\"\xE9\"/>"));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_STREQ(loaded.result, L"<read encoding=\"bogus-8\" length=\"53\"/>"
+                                L"<converted_to encoding=\"UTF-16\" length=\"53\"/>");
+    wchar_t expected = 0;
+    MultiByteToWideChar(CP_ACP, 0, "\xE9", 1, &expected, 1);
+    EXPECT_EQ(loaded.text[49], expected);
+}
+
 TEST_F(XmlEncodingTest, HtmlMetaCharsetNamesTheEncoding) {
     const std::string text =
         "<html>\r\n<head><title>t</title>\r\n"

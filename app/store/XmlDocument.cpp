@@ -143,8 +143,8 @@ CString charsetOf(const wchar_t* value, int length) {
     return CString();
 }
 
-// An attribute of the tag whose "<" is at tagStart, read by a scanner placed
-// at `from` and stopped at the tag's ">".
+// An attribute of a tag, read by a scanner placed at `from` (behind the "<",
+// or the "<?" of a processing instruction) that stops at the tag's ">".
 bool findTagAttribute(const wchar_t* text, int from, int tagEnd, unsigned flags, const wchar_t* name,
                       TagScanner& scanner) {
     scanner = TagScanner(text, from, flags);
