@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "DesktopInputLock.h"
 #include "ScreenLight.h"
 
 namespace {
@@ -45,6 +46,12 @@ public:
         Repaint();
     }
     ~ColourBlockWindow() { DestroyWindow(window); }
+
+    // Back on top of every other window, freshly painted.
+    void Raise() {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+        Repaint();
+    }
 
     // Shifts every block's colour to the next block's, to show a new picture.
     void Rotate() {
@@ -135,13 +142,23 @@ int ThreadsOfThisProcess() {
 
 class ScreenLightTest : public testing::Test {
 protected:
-    // One window for all the tests: Wine takes a while to take a full-screen window down.
-    static void SetUpTestSuite() { window = new ColourBlockWindow(); }
+    // One window for all the tests: Wine takes a while to take a full-screen
+    // window down. While it covers the desktop, no other test may show or
+    // click windows there.
+    static void SetUpTestSuite() {
+        desktop = new DesktopInputLock();
+        window = new ColourBlockWindow();
+    }
     static void TearDownTestSuite() {
         delete window;
         window = nullptr;
+        delete desktop;
+        desktop = nullptr;
     }
 
+    void SetUp() override { blocks.Raise(); }
+
+    static DesktopInputLock* desktop;
     static ColourBlockWindow* window;
     ColourBlockWindow& blocks = *window;
     std::unique_ptr<ScreenLight> light = std::make_unique<ScreenLight>();
@@ -149,6 +166,7 @@ protected:
     uint32_t Cell(int column, int row) const { return light->cells[ScreenLight::CellIndex(column, row)]; }
 };
 
+DesktopInputLock* ScreenLightTest::desktop = nullptr;
 ColourBlockWindow* ScreenLightTest::window = nullptr;
 
 TEST_F(ScreenLightTest, CellsMatchTheColourBlocksOnTheScreen) {
