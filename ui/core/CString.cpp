@@ -42,7 +42,9 @@ Pelk::CString::Header* allocateHeader(int capacity) {
     if (capacity < 0) capacity = 0;
     size_t bytes = sizeof(Pelk::CString::Header) + (static_cast<size_t>(capacity) + 1) * sizeof(wchar_t);
     void* memory = std::malloc(bytes);
-    if (!memory) throw std::bad_alloc();
+    // No exception may leave the library, and a string that cannot be
+    // allocated leaves no sound way on.
+    if (!memory) std::abort();
     auto* header = new (memory) Pelk::CString::Header{};
     header->refs.store(1, std::memory_order_relaxed);
     header->length = 0;
@@ -267,10 +269,16 @@ void CString::AppendFormatV(const wchar_t* format, va_list args) {
     int needed = _vscwprintf(format, measure);
     va_end(measure);
     if (needed <= 0) return;
-    int old = GetLength();
-    wchar_t* chars = prepareWrite(old + needed, old);
-    _vsnwprintf(chars + old, static_cast<size_t>(needed) + 1, format, args);
-    setLength(old + needed);
+    // Formatted apart first: an argument may point into this very buffer,
+    // which growing it would free.
+    CString formatted;
+    wchar_t* chars = formatted.prepareWrite(needed, 0);
+    _vsnwprintf(chars, static_cast<size_t>(needed) + 1, format, args);
+    formatted.setLength(needed);
+    if (IsEmpty())
+        *this = std::move(formatted);
+    else
+        Append(formatted.GetString(), needed);
 }
 
 int CString::Compare(const wchar_t* text) const noexcept { return std::wcscmp(data_, text ? text : L""); }

@@ -20,10 +20,14 @@ Gdiplus::Color Manager::m_select_color(0xFF10A8FD);
 Gdiplus::GdiplusStartupInput Manager::m_gdiplusStartupInput;
 ULONG_PTR Manager::m_gdiplusToken = 0;
 
+Manager& Manager::operator=(const Manager&) { return *this; }
+Manager& Manager::operator=(Manager&&) { return *this; }
+
 void Manager::SetInstance(HINSTANCE instance) { m_hInstance = instance; }
 HINSTANCE Manager::GetInstance() { return m_hInstance; }
 
 void Manager::SetDeviceName(CString name) { m_dev_name = name; }
+void Manager::SetDeviceName(const wchar_t* name) { m_dev_name = name; }
 CString Manager::GetDeviceName() { return m_dev_name; }
 
 void Manager::SetFont(CString name, int width) {
@@ -74,9 +78,14 @@ std::map<MWindow*, int>& WindowMap() {
 HINSTANCE GetLibraryModule() { return g_libraryModule; }
 
 CString GetModulePath() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    CString folder(path, static_cast<int>(length));
+    // A path that fills the buffer was cut: read it again with more room.
+    CString folder;
+    for (DWORD room = MAX_PATH; room < 65536; room *= 2) {
+        wchar_t* buffer = folder.GetBuffer(static_cast<int>(room));
+        DWORD length = GetModuleFileNameW(nullptr, buffer, room);
+        folder.ReleaseBuffer(length < room ? static_cast<int>(length) : 0);
+        if (length < room) break;
+    }
     int slash = folder.ReverseFind(L'\\');
     folder = folder.Left(slash + 1);
     if (folder.IsEmpty() || folder[folder.GetLength() - 1] != L'\\') folder += L'\\';

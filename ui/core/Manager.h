@@ -18,13 +18,15 @@ class MWindow;
 class PELK_API Manager {
 public:
     Manager() = delete;
-    Manager& operator=(const Manager&) { return *this; }
-    Manager& operator=(Manager&&) { return *this; }
+    // Copy nothing: there is nothing but the statics.
+    Manager& operator=(const Manager&);
+    Manager& operator=(Manager&&);
 
     static void SetInstance(HINSTANCE instance);
     static HINSTANCE GetInstance();
 
     static void SetDeviceName(CString name);
+    static void SetDeviceName(const wchar_t* name);
     static CString GetDeviceName();
 
     static void SetFont(CString name, int width);
@@ -60,7 +62,8 @@ PELK_API std::map<MWindow*, int>& WindowMap();
 // The handle of Pelk.dll itself, under which its own resources are found.
 PELK_API HINSTANCE GetLibraryModule();
 
-// The folder of the running executable, with a trailing backslash.
+// The folder of the running executable, with a trailing backslash (also
+// for paths longer than MAX_PATH).
 PELK_API CString GetModulePath();
 // The skin folder: GetModulePath() + "skins\" + the theme folder.
 PELK_API CString GetSkinPath();
