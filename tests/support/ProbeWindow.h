@@ -40,7 +40,8 @@ public:
 };
 
 // Ends a modal loop that a broken loop would never leave: a thread timer that
-// destroys the window when it fires, so a test fails instead of hanging.
+// destroys the window and posts WM_QUIT when it fires, so that a test fails
+// instead of hanging.
 class ModalWatchdog {
 public:
     explicit ModalWatchdog(HWND target, UINT milliseconds = 10000) {
@@ -58,6 +59,7 @@ private:
     static void CALLBACK fire(HWND, UINT, UINT_PTR, DWORD) {
         fired_ = true;
         if (::IsWindow(target_)) ::DestroyWindow(target_);
+        PostQuitMessage(0);
     }
 
     inline static HWND target_ = nullptr;
