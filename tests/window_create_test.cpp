@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "DesktopInputLock.h"
 #include "Manager.h"
 #include "MWindow.h"
 #include "ProbeWindow.h"
@@ -17,7 +18,13 @@ std::wstring classNameOf(HWND hwnd) {
     return name;
 }
 
-TEST(WindowCreateTest, TheObjectIsFoundFromItsHandle) {
+// The windows here are never shown, but they come and go on the X server
+// while tests that play input beside these ones search its window list.
+class WindowCreateTest : public testing::Test {
+    DesktopInputLock input_;
+};
+
+TEST_F(WindowCreateTest, TheObjectIsFoundFromItsHandle) {
     ProbeWindow host;
     ASSERT_NE(host.CreatePopup(), nullptr);
     ProbeWindow window;
@@ -46,7 +53,7 @@ TEST(WindowCreateTest, TheObjectIsFoundFromItsHandle) {
     host.DestroyWindow();
 }
 
-TEST(WindowCreateTest, CreatingAgainWhileTheWindowLivesReturnsIt) {
+TEST_F(WindowCreateTest, CreatingAgainWhileTheWindowLivesReturnsIt) {
     ProbeWindow window;
     HWND first = window.CreatePopup();
     ASSERT_NE(first, nullptr);
@@ -57,7 +64,7 @@ TEST(WindowCreateTest, CreatingAgainWhileTheWindowLivesReturnsIt) {
     window.DestroyWindow();
 }
 
-TEST(WindowCreateTest, DestructionUnlinksAndTheObjectCanCreateAgain) {
+TEST_F(WindowCreateTest, DestructionUnlinksAndTheObjectCanCreateAgain) {
     ProbeWindow window;
     HWND first = window.CreatePopup();
     ASSERT_NE(first, nullptr);
@@ -92,7 +99,7 @@ TEST(WindowCreateTest, DestructionUnlinksAndTheObjectCanCreateAgain) {
     window.DestroyWindow();
 }
 
-TEST(WindowCreateTest, ShortFormsUseTheLibraryDefaults) {
+TEST_F(WindowCreateTest, ShortFormsUseTheLibraryDefaults) {
     ProbeWindow plain;
     HWND hwnd = plain.Create(nullptr);
     ASSERT_NE(hwnd, nullptr);
@@ -113,7 +120,7 @@ TEST(WindowCreateTest, ShortFormsUseTheLibraryDefaults) {
     placed.DestroyWindow();
 }
 
-TEST(WindowCreateTest, ARegisteredClassIsAcceptedAgain) {
+TEST_F(WindowCreateTest, ARegisteredClassIsAcceptedAgain) {
     ProbeWindow first;
     ProbeWindow second;
     EXPECT_EQ(first.RegisterWindowClass(), 1);
@@ -126,7 +133,7 @@ TEST(WindowCreateTest, ARegisteredClassIsAcceptedAgain) {
     second.DestroyWindow();
 }
 
-TEST(WindowCreateTest, FailedCreationSkipsInitialisation) {
+TEST_F(WindowCreateTest, FailedCreationSkipsInitialisation) {
     // A child window needs a parent: the system refuses this one.
     ProbeWindow orphan;
     EXPECT_EQ(orphan.Create(nullptr, L"orphan", WS_CHILD, 0, CRect(0, 0, 10, 10)), nullptr);
@@ -153,7 +160,7 @@ public:
     }
 };
 
-TEST(WindowCreateTest, ASuperclassedEditKeepsItsSystemBehaviour) {
+TEST_F(WindowCreateTest, ASuperclassedEditKeepsItsSystemBehaviour) {
     ProbeWindow host;
     ASSERT_NE(host.CreatePopup(), nullptr);
     EditProbe edit;
@@ -198,7 +205,7 @@ TEST(WindowCreateTest, ASuperclassedEditKeepsItsSystemBehaviour) {
     EXPECT_EQ(next.GetSafeHwnd(), nullptr);
 }
 
-TEST(WindowCreateTest, AnObjectGoneBeforeItsWindowLeavesTheWindowToTheSystem) {
+TEST_F(WindowCreateTest, AnObjectGoneBeforeItsWindowLeavesTheWindowToTheSystem) {
     auto* window = new ProbeWindow;
     HWND hwnd = window->CreatePopup();
     ASSERT_NE(hwnd, nullptr);
@@ -214,7 +221,7 @@ TEST(WindowCreateTest, AnObjectGoneBeforeItsWindowLeavesTheWindowToTheSystem) {
     EXPECT_TRUE(::DestroyWindow(hwnd));
 }
 
-TEST(WindowCreateTest, WrappersWithoutAWindowDoNothing) {
+TEST_F(WindowCreateTest, WrappersWithoutAWindowDoNothing) {
     ProbeWindow none;
     ProbeWindow invalid;
     invalid.SetRawHandle(static_cast<HWND>(INVALID_HANDLE_VALUE));
@@ -266,7 +273,7 @@ TEST(WindowCreateTest, WrappersWithoutAWindowDoNothing) {
     EXPECT_EQ(none.GetParentHwnd(), nullptr);
 }
 
-TEST(WindowCreateTest, ModifyStyleChangesOnlyWhatDiffers) {
+TEST_F(WindowCreateTest, ModifyStyleChangesOnlyWhatDiffers) {
     ProbeWindow window;
     ASSERT_NE(window.Create(nullptr, L"styled", WS_POPUP | WS_BORDER, 0, CRect(0, 0, 100, 100)), nullptr);
     auto frameRecomputations = [&] { return window.Seen(WM_NCCALCSIZE); };
@@ -290,7 +297,7 @@ TEST(WindowCreateTest, ModifyStyleChangesOnlyWhatDiffers) {
     window.DestroyWindow();
 }
 
-TEST(WindowCreateTest, TextAndCoordinateWrappers) {
+TEST_F(WindowCreateTest, TextAndCoordinateWrappers) {
     ProbeWindow window;
     ASSERT_NE(window.Create(nullptr, L"", WS_POPUP, 0, CRect(100, 50, 300, 150)), nullptr);
     EXPECT_EQ(window.GetWindowTextLengthW(), 0);
@@ -327,7 +334,7 @@ TEST(WindowCreateTest, TextAndCoordinateWrappers) {
     window.DestroyWindow();
 }
 
-TEST(WindowCreateTest, SetIconLoadsBothSizesFromTheApplication) {
+TEST_F(WindowCreateTest, SetIconLoadsBothSizesFromTheApplication) {
     // user32 carries the system's application icon as resource 32512.
     HINSTANCE application = Pelk::Manager::GetInstance();
     ProbeWindow window;

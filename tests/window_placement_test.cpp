@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "DesktopInputLock.h"
 #include "MWindow.h"
 #include "PrivateDesktop.h"
 #include "ProbeWindow.h"
@@ -23,6 +24,13 @@ CRect workAreaOf(HWND hwnd) {
     return CRect(info.rcWork);
 }
 
+// Windows shown on the X server can take its focus and the clicks of tests
+// that play input on it beside these ones, and windows that come and go
+// disturb their searches of its window list: those wait while these run.
+class WindowPlacementTest : public testing::Test {
+    DesktopInputLock input_;
+};
+
 // Shown without activation: Wine under Xvfb needs seconds to unmap a window
 // that was activated.
 HWND showPopup(ProbeWindow& window, HWND owner, CRect rect) {
@@ -31,7 +39,7 @@ HWND showPopup(ProbeWindow& window, HWND owner, CRect rect) {
     return hwnd;
 }
 
-TEST(WindowPlacementTest, APopupIsCentredOnItsVisibleOwner) {
+TEST_F(WindowPlacementTest, APopupIsCentredOnItsVisibleOwner) {
     ProbeWindow owner;
     ProbeWindow popup;
     ASSERT_NE(showPopup(owner, nullptr, CRect(100, 100, 501, 401)), nullptr);
@@ -43,7 +51,7 @@ TEST(WindowPlacementTest, APopupIsCentredOnItsVisibleOwner) {
     owner.DestroyWindow();
 }
 
-TEST(WindowPlacementTest, TheGivenWindowWinsOverTheOwner) {
+TEST_F(WindowPlacementTest, TheGivenWindowWinsOverTheOwner) {
     ProbeWindow owner;
     ProbeWindow other;
     ProbeWindow popup;
@@ -61,7 +69,7 @@ TEST(WindowPlacementTest, TheGivenWindowWinsOverTheOwner) {
     owner.DestroyWindow();
 }
 
-TEST(WindowPlacementTest, TheWindowIsKeptInsideTheWorkArea) {
+TEST_F(WindowPlacementTest, TheWindowIsKeptInsideTheWorkArea) {
     ProbeWindow owner;
     ProbeWindow popup;
     ASSERT_NE(showPopup(owner, nullptr, CRect(0, 0, 100, 100)), nullptr);
@@ -90,7 +98,7 @@ TEST(WindowPlacementTest, TheWindowIsKeptInsideTheWorkArea) {
     owner.DestroyWindow();
 }
 
-TEST(WindowPlacementTest, AMinimisedOrHiddenOwnerLeavesTheWorkArea) {
+TEST_F(WindowPlacementTest, AMinimisedOrHiddenOwnerLeavesTheWorkArea) {
     ProbeWindow owner;
     ProbeWindow popup;
     ASSERT_NE(owner.Create(nullptr, L"owner", WS_OVERLAPPEDWINDOW, 0, CRect(50, 50, 450, 350)), nullptr);
@@ -117,7 +125,7 @@ TEST(WindowPlacementTest, AMinimisedOrHiddenOwnerLeavesTheWorkArea) {
     owner.DestroyWindow();
 }
 
-TEST(WindowPlacementTest, AChildIsCentredInItsParentsClientArea) {
+TEST_F(WindowPlacementTest, AChildIsCentredInItsParentsClientArea) {
     ProbeWindow parent;
     ProbeWindow sibling;
     ProbeWindow child;
@@ -139,7 +147,7 @@ TEST(WindowPlacementTest, AChildIsCentredInItsParentsClientArea) {
     parent.DestroyWindow();
 }
 
-TEST(WindowPlacementTest, BringToTopRestoresAndTakesTheForeground) {
+TEST_F(WindowPlacementTest, BringToTopRestoresAndTakesTheForeground) {
     // On a desktop of our own, no other test process competes for the foreground.
     PrivateDesktop::Run([] {
         ProbeWindow first;
@@ -162,7 +170,7 @@ TEST(WindowPlacementTest, BringToTopRestoresAndTakesTheForeground) {
     });
 }
 
-TEST(WindowPlacementTest, BringToTopTakesTheForegroundFromAnotherThread) {
+TEST_F(WindowPlacementTest, BringToTopTakesTheForegroundFromAnotherThread) {
     PrivateDesktop::Run([] {
         ProbeWindow mine;
         ASSERT_NE(mine.Create(nullptr, L"mine", WS_POPUP, 0, CRect(0, 0, 100, 100)), nullptr);

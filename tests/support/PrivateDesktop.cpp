@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,11 +18,58 @@ namespace {
 
 std::wstring desktopName() { return TestEnvironment::DeviceName() + L"-desktop"; }
 
-// Kept open for the whole process, so the desktop outlives every thread on it.
 HDESK processDesktop() {
     static HDESK desktop = CreateDesktopW(desktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     return desktop;
 }
+
+// One thread stays on the desktop for the whole process and runs the work:
+// Wine closes a desktop soon after the last thread has left it.
+class DesktopThread {
+public:
+    static DesktopThread& Get() {
+        static DesktopThread* thread = new DesktopThread(); // lives until the process ends
+        return *thread;
+    }
+
+    void Run(const std::function<void()>& work) {
+        std::lock_guard<std::mutex> oneAtATime(callers_);
+        std::unique_lock<std::mutex> guard(lock_);
+        work_ = &work;
+        changed_.notify_all();
+        changed_.wait(guard, [&] { return work_ == nullptr; });
+    }
+
+private:
+    DesktopThread() {
+        std::thread([this] { serve(); }).detach();
+    }
+
+    void serve() {
+        bool attached = Attach();
+        DWORD error = GetLastError();
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            changed_.wait(guard, [&] { return work_ != nullptr; });
+            // Without the desktop the work would run on the shared one, where
+            // its input could close another process's window: better not at all.
+            const std::function<void()>* work = work_;
+            guard.unlock();
+            if (attached)
+                (*work)();
+            else
+                ADD_FAILURE() << "no private desktop, error " << error;
+            guard.lock();
+            work_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex callers_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    const std::function<void()>* work_ = nullptr;
+};
 
 } // namespace
 
@@ -32,18 +81,7 @@ bool Attach() {
     return desktop && SetThreadDesktop(desktop);
 }
 
-void Run(const std::function<void()>& work) {
-    std::thread thread([&] {
-        // Without the desktop the work would run on the shared one, where
-        // its input could close another process's window: better not at all.
-        if (!Attach()) {
-            ADD_FAILURE() << "no private desktop, error " << GetLastError();
-            return;
-        }
-        work();
-    });
-    thread.join();
-}
+void Run(const std::function<void()>& work) { DesktopThread::Get().Run(work); }
 
 bool SendKeys(std::initializer_list<unsigned short> virtualKeys, bool down) {
     std::vector<INPUT> inputs;

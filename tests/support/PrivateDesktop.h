@@ -2,11 +2,13 @@
 
 #include <functional>
 
-// Runs work on a fresh thread attached to a desktop of this process's own.
+// Runs work on a thread attached to a desktop of this process's own (the
+// same thread every time).
 // Input injected there (SendInput, keybd_event) changes only that desktop's
-// key state and reaches none of the windows of other test processes sharing
-// the X display, and windows made there compete with nobody for the
-// foreground. Blocks until the work returns.
+// key state and reaches none of the windows of other test processes, and
+// windows made there compete with nobody for the system's foreground. The
+// X server's input focus is still shared: work that activates windows holds
+// DesktopInputLock as well. Blocks until the work returns.
 namespace PrivateDesktop {
 
 void Run(const std::function<void()>& work);

@@ -31,7 +31,7 @@ public:
 
     // A hidden, never activated popup: Wine under Xvfb takes seconds to
     // unmap a window that was active, and a hidden one needs no unmapping.
-    HWND CreatePopup(HWND owner = nullptr, RECT rect = {100, 100, 300, 200}) {
+    HWND CreatePopup(HWND owner = nullptr, RECT rect = {1500, 800, 1700, 900}) {
         return Create(owner, L"probe", WS_POPUP, 0, CRect(rect));
     }
 
