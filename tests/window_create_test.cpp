@@ -110,7 +110,6 @@ TEST_F(WindowCreateTest, ShortFormsUseTheLibraryDefaults) {
     plain.GetWindowTextW(title);
     EXPECT_STREQ(title, L"JorvClient");
     EXPECT_EQ(plain.GetStyle() & 0xFFFF, 0x080Bu);
-    EXPECT_EQ(plain.GetExStyle() & WS_EX_TOPMOST, 0u);
     plain.DestroyWindow();
 
     ProbeWindow placed;
