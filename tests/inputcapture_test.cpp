@@ -123,14 +123,33 @@ public:
         SetCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
     }
 
-    // xdotool types into our window: the X focus is set on it by its title first.
+    // xdotool types into our window: the X focus is set on it first. The
+    // search walks every window on the X server, and one that another test
+    // process closes meanwhile makes it fail, so only the search is retried;
+    // the keys go to the window id it found.
     std::string Type(const std::string& keys, int* exitCode) const {
-        return TestEnvironment::RunHostCommand("xdotool search --name '^" + title_ + "$' windowfocus --sync key --delay 20 " +
-                                                   keys,
+        std::string window = FindXWindow();
+        if (window.empty()) {
+            if (exitCode) *exitCode = -1;
+            return "no X window titled " + title_;
+        }
+        return TestEnvironment::RunHostCommand("xdotool windowfocus --sync " + window + " key --delay 20 " + keys,
                                                exitCode);
     }
 
 private:
+    std::string FindXWindow() const {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            int code = -1;
+            std::string found =
+                TestEnvironment::RunHostCommand("xdotool search --name '^" + title_ + "$' 2>/dev/null | head -n 1", &code);
+            while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
+            if (!found.empty() && found.find_first_not_of("0123456789") == std::string::npos) return found;
+            Sleep(100);
+        }
+        return std::string();
+    }
+
     FocusWindow() : title_("Kestrel input capture " + std::to_string(GetCurrentProcessId())) {
         std::wstring title(title_.begin(), title_.end());
         handle_ = CreateWindowExW(0, MAKEINTATOM(RecordingWindowClass()), title.c_str(), WS_POPUP | WS_VISIBLE, 100,
