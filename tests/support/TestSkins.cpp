@@ -1,0 +1,53 @@
+#include "TestSkins.h"
+
+#include <gdiplus.h>
+#include <shlobj.h>
+
+#include "Manager.h"
+#include "TestEnvironment.h"
+
+namespace TestSkins {
+namespace {
+
+bool PngEncoder(CLSID& clsid) {
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, encoders);
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(encoders[i].MimeType) == L"image/png") {
+            clsid = encoders[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::wstring WriteStrip(const wchar_t* name, int frameWidth, int height,
+                        const std::vector<DWORD>& frames) {
+    const std::wstring folder = Pelk::GetSkinPath().GetString();
+    SHCreateDirectoryExW(nullptr, folder.substr(0, folder.size() - 1).c_str(), nullptr);
+    const std::wstring file = TestEnvironment::DeviceName() + L"-" + name + L".png";
+
+    Gdiplus::Bitmap strip(frameWidth * static_cast<int>(frames.size()), height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&strip);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF000000u | frames[i]));
+            graphics.FillRectangle(&brush, static_cast<int>(i) * frameWidth, 0, frameWidth, height);
+        }
+    }
+    CLSID png;
+    if (!PngEncoder(png)) return std::wstring();
+    if (strip.Save((folder + file).c_str(), &png, nullptr) != Gdiplus::Ok) return std::wstring();
+    return file;
+}
+
+void Remove(const std::wstring& file) {
+    DeleteFileW((std::wstring(Pelk::GetSkinPath().GetString()) + file).c_str());
+}
+
+} // namespace TestSkins

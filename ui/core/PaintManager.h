@@ -1,0 +1,260 @@
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <map>
+#include <vector>
+
+#include "CPoint.h"
+#include "CRect.h"
+#include "CString.h"
+#include "CriticalSection.h"
+#include "ImgResInfo.h"
+#include "PelkApi.h"
+#include "TqTimer.h"
+
+namespace Pelk {
+
+class MControl;
+class MObject;
+class MWindow;
+class MRichEdit;
+
+// How the window's background image is drawn.
+enum enumBackMode {
+    BACK_MODE_NORMAL = 0, // at (0, 0) in its own size
+    BACK_MODE_FRAME = 1,  // nine-grid over the client area, the value as corner
+};
+
+// The record of one control timer (a Win32 timer on the paint window).
+struct ControlTimer {
+    HWND window;
+    UINT key;
+    UINT id;
+    int stopped;
+    MControl* control;
+};
+
+// The per-window engine of the library: owns the window's top-level
+// controls, makes them by class name, paints them into a 32-bit ARGB back
+// buffer (also for layered windows), routes the window's input to them,
+// ticks them, and keeps the window's image cache and private fonts.
+class PELK_API PaintManager : public TqTimer {
+public:
+    PaintManager();
+    ~PaintManager();
+    PaintManager(const PaintManager&) = delete;
+    PaintManager& operator=(const PaintManager&) = delete;
+
+    // --- set-up and teardown ---------------------------------------------
+    void Init(HWND hwnd, MWindow* owner);
+    void DestroyData();
+    void OnDestroyMessage(HWND hwnd);
+    int PostNcDestroy();
+
+    // --- control lists ----------------------------------------------------
+    MControl* CreateControl(unsigned int kind, MObject* parent, const wchar_t* className,
+                            unsigned int id, CRect rect, const wchar_t* title, int visible,
+                            int enabled);
+    MControl* CreateArea(MObject* parent, const wchar_t* className, unsigned int id, CRect rect,
+                         const wchar_t* title, int visible, int enabled);
+    MControl* CreateControl(MObject* parent, const wchar_t* className, unsigned int id,
+                            CRect rect, const wchar_t* title, int visible, int enabled);
+    // Lists a control made elsewhere: kind 0 the areas, kind 1 the controls.
+    // The control gets this manager and its InitControl first.
+    MControl* AddControl(unsigned int kind, MControl* control);
+    MControl* GetControl(unsigned int id);
+    void RemoveControl(MControl* control);
+    void ClearAreaControls();
+    void ClearControls();
+    void ClearAllControls();
+    std::vector<MControl*>* GetControls() { return &m_controls; }
+    std::vector<MControl*>* GetAreas() { return &m_areas; }
+
+    // Called before a control (and everything in it) is deleted: drops every
+    // reference this manager keeps to it, so no later message, tick or timer
+    // reaches a freed control.
+    void ForgetControl(MControl* control);
+
+    // --- window operations --------------------------------------------------
+    void Invalidate();
+    void InvalidateRect(CRect rect, int erase);
+    LRESULT SendMessageW(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT PostMessageW(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND SetCapture();
+    int ReleaseCapture();
+    void GetClientRect(CRect& rect);
+    void GetWindowRect(CRect& rect);
+    void GetClientSize(int& width, int& height);
+
+    HDC GetPaintDC() const { return m_paintDC; }
+    HWND GetPaintWnd() const { return m_paintWnd; }
+    HWND GetToolTipWnd() const { return m_paintWnd; }
+    MWindow* GetMDialog() const { return m_owner; }
+    int IsInitialised() const { return m_initialised; }
+    int IsCaptured() const { return m_captured; }
+    void SetLayeredWindow(int layered) { m_layered = layered; }
+    int IsLayered() const { return m_layered; }
+    void EnableWndDrag(int drag) { m_windowDrag = drag; }
+    void SetCaptionRect(CRect rect) { m_captionRect = rect; }
+    void GetCaptionRect(CRect& rect) const { rect = m_captionRect; }
+    void SetWindowMaxSize(int width, int height);
+    void SetWindowMixSize(int width, int height);
+    void GetWindowMinSize(int& width, int& height) const;
+    void GetWindowManSize(int& width, int& height) const;
+    void SetScrollResID(UINT vertical, UINT horizontal);
+    UINT GetScrollVID() const { return m_scrollVerticalId; }
+    UINT GetScrollHID() const { return m_scrollHorizontalId; }
+    COLORREF GetDefaultEnabledColor() const { return m_defaultEnabledColor; }
+    void SetDefaultEnabledColor(COLORREF colour) { m_defaultEnabledColor = colour; }
+
+    // --- background and colours ---------------------------------------------
+    void SetBackColor(COLORREF back, COLORREF border);
+    COLORREF GetBackColor() const { return m_backColor; }
+    COLORREF GetBorderColor() const { return m_borderColor; }
+    void SetBackMode(enumBackMode mode, int value);
+    int LoadBKImage(CString file);
+    int LoadBKImage(UINT id, CString type);
+    Gdiplus::Image* GetBKImage() const { return m_backImage; }
+
+    // --- painting -----------------------------------------------------------
+    // A top-level control's repaint request; safe from any thread.
+    LRESULT OnControlUpdate(CRect rect, int flag, MControl* control);
+    int OnPaint();
+    void DrawControl(HDC& hdc, CRect clip);
+    void DrawBackImage(Gdiplus::Graphics& graphics, CRect rect);
+
+    // --- input (window client coordinates) ------------------------------------
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    int PreTranslateMessage(MSG* message);
+    void SetFocusControl(MControl* control);
+    // Forgets the focus control without telling it (it was told already).
+    void ResetFocusControl() { m_focusControl = nullptr; }
+    MControl* GetFocusControl() const { return m_focusControl; }
+    MControl* GetHoverControl() const { return m_hoverControl; }
+    MControl* GetNextFocusableControl();
+    MControl* GetPrevFocusableControl();
+    int OnGetMinMaxInfo(MINMAXINFO* info);
+
+    // --- timers and tooltip ---------------------------------------------------
+    int SetTimer(MControl* control, UINT key, UINT ms);
+    int KillTimer(MControl* control, UINT key);
+    void KillTimer(MControl* control);
+    void ClearTimers();
+    void SetMTimer(UINT ms);
+    void KillMTimer(UINT id);
+    void KillMTimer();
+    int AddMTimer(MControl* control);
+    int DeleteZdTimer(MControl* control);
+    void OnMTimer(UINT id) override;
+    void SetTooltip(const wchar_t* text, CRect rect);
+    void ClearTooltip();
+    int GetTooltipCtrlID() const { return m_tooltipOwner; }
+    void SetTooltipCtrlID(int id) { m_tooltipOwner = id; }
+    HWND GetTooltipWindow() const { return m_tooltipWnd; }
+    MRichEdit* GetCurrentCaretObject() const { return m_caretObject; }
+
+    // --- image cache and fonts --------------------------------------------------
+    ImgResInfo* AddImgResInfo(const wchar_t* file, int frames);
+    ImgResInfo* AddImgResInfo(UINT id, CString type, int frames, int fromApp);
+    void ClearImgResInfo();
+    Gdiplus::FontFamily* AddTempFont(const wchar_t* name, const wchar_t* file);
+    Gdiplus::FontFamily* AddTempFont(const wchar_t* name, UINT id);
+    void AddGDITempFont(UINT id);
+    Gdiplus::FontFamily* FindTempFont(const wchar_t* name);
+    void ClearTempFont();
+
+protected:
+    void OnTimer(UINT id);
+    int OnMouseMove(UINT flags, CPoint point);
+    int OnMouseLeave(UINT flags, LPARAM lParam);
+    int OnLButtonDown(UINT flags, CPoint point);
+    int OnLButtonUp(UINT flags, CPoint point);
+    int OnLButtonDblClk(UINT flags, CPoint point);
+    int OnRButtonDown(UINT flags, CPoint point);
+    int OnRButtonUp(UINT flags, CPoint point);
+    int OnRButtonDblClk(UINT flags, CPoint point);
+    int OnMouseWheel(UINT keys, short delta, CPoint screenPoint);
+    int OnKeyDown(UINT vk, LPARAM lParam);
+    int OnKeyUp(UINT vk, LPARAM lParam);
+    int OnNcActivate(int active);
+
+private:
+    struct PendingUpdate {
+        CRect rect;
+        MControl* control;
+    };
+
+    bool HasWindow() const;
+    bool OnWindowThread() const;
+    // Marks what is drawn over a requesting control and returns what to
+    // invalidate; runs on the window's thread only.
+    CRect MarkOverlapping(CRect rect, MControl* control);
+    void ApplyPendingUpdates();
+    void InvalidateArea(CRect rect);
+    void ClearList(std::vector<MControl*>& list, CriticalSection& lock);
+    int RouteButtonRelease(UINT flags, CPoint point, bool left);
+    int RouteDoubleClick(UINT flags, CPoint point, bool left);
+    void DropFocusOnPress();
+    static UINT KeyModifiers();
+    MControl* FindFocusable(bool forward);
+    ImgResInfo* StoreImage(ImgResInfo* record, Gdiplus::Image* image);
+    Gdiplus::FontFamily* KeepFamily(const wchar_t* name, Gdiplus::PrivateFontCollection& fonts);
+
+    MWindow* m_owner = nullptr;
+    int m_initialised = 0;
+    HWND m_paintWnd = nullptr;
+    HDC m_paintDC = nullptr;
+    COLORREF m_backColor = 0x130D09;
+    COLORREF m_borderColor = 0xFDA810;
+    CRect m_captionRect;
+    int m_maxWidth = 0;
+    int m_maxHeight = 0;
+    int m_minWidth = 0;
+    int m_minHeight = 0;
+    CPoint m_lastMouse;
+    int m_dragArmed = 0;
+    HBITMAP m_dragBitmap = nullptr;
+    int m_layered = 0;
+    Gdiplus::Image* m_backImage = nullptr;
+    int m_backWidth = 0;
+    int m_backHeight = 0;
+    CString m_fontFace;
+    UINT m_tickTimerId = 0;
+    UINT m_timerCounter = 4096;
+    int m_mouseTracking = 0;
+    int m_leftPressed = 0;
+    int m_captured = 0;
+    int m_windowDrag = 1;
+    UINT m_scrollVerticalId = 0;
+    UINT m_scrollHorizontalId = 0;
+    COLORREF m_defaultEnabledColor = 0x808080;
+    MControl* m_hoverControl = nullptr;
+    MControl* m_focusControl = nullptr;
+    int m_tooltipOwner = 0;
+    HWND m_tooltipWnd = nullptr;
+    std::vector<MControl*> m_areas;
+    std::vector<MControl*> m_controls;
+    std::vector<MControl*> m_ticked;
+    CriticalSection m_areaLock;
+    CriticalSection m_controlLock;
+    CriticalSection m_tickLock;
+    enumBackMode m_backMode = BACK_MODE_NORMAL;
+    int m_backValue = 4;
+    MRichEdit* m_caretObject = nullptr;
+    std::map<CString, ImgResInfo*> m_imagesByName;
+    std::map<UINT, ImgResInfo*> m_imagesByAppId;
+    std::map<UINT, ImgResInfo*> m_imagesByLibraryId;
+    CriticalSection m_imageLock;
+    std::vector<ControlTimer*> m_timers;
+    CriticalSection m_timerLock;
+    std::map<CString, Gdiplus::FontFamily*> m_fonts;
+    std::vector<HANDLE> m_memoryFonts;
+    CriticalSection m_fontLock;
+    // Repaint requests made on other threads, applied by the next paint.
+    std::vector<PendingUpdate> m_pendingUpdates;
+    CriticalSection m_pendingLock;
+};
+
+} // namespace Pelk
