@@ -190,7 +190,8 @@ TEST_F(PaintManagerTest, RequestFromAnotherThreadOnlyMarksAndInvalidates) {
 
 TEST(PaintManagerLayered, LayeredWindowIsPaintedWholeThroughItsBuffer) {
     ScopedControlClass<SolidControl, ConstructorForm::VisibleEnabled> solids(L"CArea");
-    PaintTestWindow window(120, 80, true, 400, 40);
+    // Away from where the other tests' windows lie: it is read from the screen.
+    PaintTestWindow window(120, 80, true, 1700, 900);
     SolidControl::NextColour = kBlue;
     auto* solid = window.Create(L"CArea", 1, CRect(20, 20, 60, 60));
     ASSERT_NE(nullptr, solid);

@@ -61,9 +61,13 @@ void PaintTestWindow::CaptureClient(std::vector<DWORD>& pixels) {
     GdiFlush();
     Sleep(30);
     Pump();
+    // A normal window is read from its own surface, which other programs'
+    // windows on the same display cannot cover; a layered one from the
+    // screen, where the system composes it.
+    const bool layered = (GetWindowLongPtrW(m_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
     POINT origin{0, 0};
-    ClientToScreen(m_window, &origin);
-    HDC screen = GetDC(nullptr);
+    if (layered) ClientToScreen(m_window, &origin);
+    HDC screen = GetDC(layered ? nullptr : m_window);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -81,7 +85,7 @@ void PaintTestWindow::CaptureClient(std::vector<DWORD>& pixels) {
     SelectObject(memory, previous);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(layered ? nullptr : m_window, screen);
 }
 
 COLORREF PaintTestWindow::PixelAfterPaint(int x, int y) {

@@ -24,9 +24,9 @@ public:
                            const wchar_t* title = L"", int visible = 1, int enabled = 1);
 
     // Paints now (what is invalid) and returns the client area's pixel at
-    // (x, y) as 0x00RRGGBB, read back from the screen.
+    // (x, y) as 0x00RRGGBB, read back from what the window shows.
     COLORREF PixelAfterPaint(int x, int y);
-    // Reads the client area from the screen into width x height pixels
+    // Reads the client area as shown into width x height pixels
     // (0x00RRGGBB, top row first).
     void CaptureClient(std::vector<DWORD>& pixels);
     // Runs the window's messages until none is waiting.

@@ -61,9 +61,6 @@ public:
                          const wchar_t* title, int visible, int enabled);
     MControl* CreateControl(MObject* parent, const wchar_t* className, unsigned int id,
                             CRect rect, const wchar_t* title, int visible, int enabled);
-    // Lists a control made elsewhere: kind 0 the areas, kind 1 the controls.
-    // The control gets this manager and its InitControl first.
-    MControl* AddControl(unsigned int kind, MControl* control);
     MControl* GetControl(unsigned int id);
     void RemoveControl(MControl* control);
     void ClearAreaControls();
@@ -181,6 +178,10 @@ protected:
     int OnNcActivate(int active);
 
 private:
+    // Lists a control the factory made: kind 0 the areas, kind 1 the
+    // controls; the control gets this manager and its InitControl first.
+    MControl* AddControl(unsigned int kind, MControl* control);
+
     struct PendingUpdate {
         CRect rect;
         MControl* control;
