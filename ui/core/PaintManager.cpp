@@ -40,9 +40,13 @@ void CollectTree(MControl* root, std::vector<MControl*>& out) {
 
 } // namespace
 
-PaintManager::PaintManager() : m_fontFace(Manager::GetFontName()) {}
+PaintManager::PaintManager() : CIDropTarget(nullptr), m_fontFace(Manager::GetFontName()) {
+    // The drop target is a part of this manager and goes with it.
+    KeepAliveAtZero();
+}
 
 PaintManager::~PaintManager() {
+    RevokeDropTarget();
     if (m_tooltipWnd && ::IsWindow(m_tooltipWnd)) ::DestroyWindow(m_tooltipWnd);
     m_tooltipWnd = nullptr;
     if (m_dragBitmap) ::DeleteObject(m_dragBitmap);
@@ -68,6 +72,8 @@ void PaintManager::Init(HWND hwnd, MWindow* owner) {
         m_paintDC = ::GetDC(hwnd);
     }
     m_owner = owner;
+    InitDragDrop();
+    SetTargetWnd(hwnd);
 
     CString fontFile;
     fontFile.Format(L"%s\\font\\%s", GetModulePath().GetString(), kPrivateFontFile);
@@ -81,6 +87,7 @@ void PaintManager::Init(HWND hwnd, MWindow* owner) {
 }
 
 void PaintManager::DestroyData() {
+    RevokeDropTarget();
     if (!m_initialised) return;
     delete m_backImage;
     m_backImage = nullptr;

@@ -8,6 +8,7 @@
 
 #include "CPoint.h"
 #include "CRect.h"
+#include "CIDropTarget.h"
 #include "CString.h"
 #include "CriticalSection.h"
 #include "ImgResInfo.h"
@@ -39,11 +40,13 @@ struct ControlTimer {
 // The per-window engine of the library: owns the window's top-level
 // controls, makes them by class name, paints them into a 32-bit ARGB back
 // buffer (also for layered windows), routes the window's input to them,
-// ticks them, and keeps the window's image cache and private fonts.
-class PELK_API PaintManager : public TqTimer {
+// ticks them, and keeps the window's image cache and private fonts. It is
+// also its window's OLE drop target, registered from Init until the window
+// is destroyed.
+class PELK_API PaintManager : public TqTimer, public CIDropTarget {
 public:
     PaintManager();
-    ~PaintManager();
+    ~PaintManager() override;
     PaintManager(const PaintManager&) = delete;
     PaintManager& operator=(const PaintManager&) = delete;
 
@@ -134,6 +137,29 @@ public:
     MControl* GetPrevFocusableControl();
     int OnGetMinMaxInfo(MINMAXINFO* info);
 
+    // Handlers a window may call itself; the dispatch does not.
+    int OnCreate(CREATESTRUCTW* create);
+    int OnSize(UINT type, int width, int height);
+    int OnMouseHover(UINT flags, LPARAM lParam);
+    int OnNcHitTest(CPoint point);
+    int OnNcCalcSize(int calcValidRects, NCCALCSIZE_PARAMS* params);
+    int OnWindowPosChanging(WINDOWPOS* position);
+    // Refreshes the frame, then sends WM_MOVE and WM_SIZE for position.
+    int OnWindowPosChanged(WINDOWPOS* position);
+    int OnNcPaint();
+    int OnDestroy();
+
+    // --- drag and drop ----------------------------------------------------------
+    // Registers the window as a drop target for bitmaps, DIBs, file lists
+    // and enhanced metafiles; 0 when the registration fails.
+    int InitDragDrop();
+    // Makes what was dropped a bitmap and hands it to the window as
+    // STM_SETIMAGE; true when the medium is to be released.
+    bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect) override;
+    // The part rect (relative to the control's top-left corner) of the
+    // control as drawn, as a 32-bit DIB section the caller owns.
+    HBITMAP GetDropBitmap(MControl* control, const CRect& rect, DWORD colour);
+
     // --- timers and tooltip ---------------------------------------------------
     int SetTimer(MControl* control, UINT key, UINT ms);
     int KillTimer(MControl* control, UINT key);
@@ -178,6 +204,16 @@ protected:
     int OnNcActivate(int active);
 
 private:
+    // rect in window coordinates; a colour with alpha covers the result.
+    HBITMAP GenerateBitmap(MControl* control, const CRect& rect, DWORD colour);
+    // Copies sourceRect of control as drawn into a new 32-bit DIB section.
+    HBITMAP CopyDrawnControl(MControl* control, const CRect& sourceRect);
+    bool PastDragDistance(CPoint point) const;
+    // Runs the OLE drag of the drag bitmap; returns when it ended.
+    void RunControlDrag();
+    void SendDroppedBitmap(HBITMAP bitmap);
+    void RevokeDropTarget();
+
     // Lists a control the factory made: kind 0 the areas, kind 1 the
     // controls; the control gets this manager and its InitControl first.
     MControl* AddControl(unsigned int kind, MControl* control);
@@ -214,9 +250,14 @@ private:
     int m_maxHeight = 0;
     int m_minWidth = 0;
     int m_minHeight = 0;
+    // Where the press that armed a drag was; the drag starts once the
+    // mouse leaves the system's drag distance around it.
     CPoint m_lastMouse;
     int m_dragArmed = 0;
     HBITMAP m_dragBitmap = nullptr;
+    // The window registered as a drop target, null when none is.
+    HWND m_dropWindow = nullptr;
+    bool m_dropFormatsAdded = false;
     int m_layered = 0;
     Gdiplus::Image* m_backImage = nullptr;
     int m_backWidth = 0;

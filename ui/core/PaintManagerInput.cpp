@@ -19,6 +19,9 @@ bool KeyIsDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 } // namespace
 
 LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The registration holds references to this manager, which goes with
+    // the window: it must not outlive the window, whoever takes the message.
+    if (message == WM_DESTROY) RevokeDropTarget();
     {
         CriticalSection::Guard guard(m_controlLock);
         for (MControl* control : m_controls) {
@@ -88,7 +91,15 @@ int PaintManager::OnMouseMove(UINT flags, CPoint point) {
         TRACKMOUSEEVENT track{sizeof(track), TME_HOVER | TME_LEAVE, m_paintWnd, kHoverTime};
         m_mouseTracking = ::TrackMouseEvent(&track) ? 1 : 0;
     }
-    if (m_dragArmed && (flags & MK_LBUTTON)) m_lastMouse = point;
+    if (m_dragArmed && (flags & MK_LBUTTON) && PastDragDistance(point)) {
+        m_lastMouse = point;
+        if (m_dragBitmap) {
+            RunControlDrag();
+            return 1;
+        }
+        // A control without a picture has nothing to carry.
+        m_dragArmed = 0;
+    }
     if (m_hoverControl) {
         if (m_hoverControl->PtInRect(point) && m_hoverControl->OnCheckMouseResponse(flags, point) &&
             m_mouseTracking) {
@@ -141,6 +152,7 @@ int PaintManager::OnLButtonDown(UINT flags, CPoint point) {
         hover->OnCheckMouseResponse(flags, point)) {
         if (hover->IsDragDrop() && hover->IsEnabled()) {
             m_dragArmed = 1;
+            m_lastMouse = point;
             if (m_dragBitmap) ::DeleteObject(m_dragBitmap);
             m_dragBitmap = hover->GetControlDropBitmap();
         }
@@ -267,6 +279,24 @@ int PaintManager::OnKeyDown(UINT vk, LPARAM) {
 }
 
 int PaintManager::OnKeyUp(UINT, LPARAM) { return 0; }
+
+int PaintManager::OnCreate(CREATESTRUCTW*) { return 1; }
+int PaintManager::OnSize(UINT, int, int) { return 1; }
+int PaintManager::OnMouseHover(UINT, LPARAM) { return 1; }
+int PaintManager::OnNcHitTest(CPoint) { return 1; }
+int PaintManager::OnNcCalcSize(int, NCCALCSIZE_PARAMS*) { return 1; }
+int PaintManager::OnWindowPosChanging(WINDOWPOS*) { return 1; }
+int PaintManager::OnNcPaint() { return 1; }
+int PaintManager::OnDestroy() { return 1; }
+
+int PaintManager::OnWindowPosChanged(WINDOWPOS* position) {
+    if (!position || !HasWindow()) return 1;
+    ::SetWindowPos(m_paintWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);
+    ::SendMessageW(m_paintWnd, WM_MOVE, 0, MAKELPARAM(position->x, position->y));
+    ::SendMessageW(m_paintWnd, WM_SIZE, 0, MAKELPARAM(position->cx, position->cy));
+    return 1;
+}
 
 int PaintManager::OnNcActivate(int active) {
     if (!active) {
