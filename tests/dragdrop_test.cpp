@@ -179,6 +179,23 @@ std::vector<BYTE> MakeDib(LONG width, LONG height, WORD bits, COLORREF colour) {
     return dib;
 }
 
+// A 32-bit packed DIB with the newest header, naming a colour profile.
+std::vector<BYTE> MakeV5Dib(LONG width, LONG height, COLORREF colour, DWORD colourSpace = LCS_sRGB,
+                            DWORD profileOffset = 0, DWORD profileSize = 0) {
+    const std::vector<BYTE> plain = MakeDib(width, height, 32, colour);
+    BITMAPV5HEADER header{};
+    std::memcpy(&header, plain.data(), sizeof(BITMAPINFOHEADER));
+    header.bV5Size = sizeof(header);
+    header.bV5CSType = colourSpace;
+    header.bV5ProfileData = profileOffset;
+    header.bV5ProfileSize = profileSize;
+    std::vector<BYTE> dib(sizeof(header) + plain.size() - sizeof(BITMAPINFOHEADER));
+    std::memcpy(dib.data(), &header, sizeof(header));
+    std::memcpy(dib.data() + sizeof(header), plain.data() + sizeof(BITMAPINFOHEADER),
+                plain.size() - sizeof(BITMAPINFOHEADER));
+    return dib;
+}
+
 std::vector<BYTE> MakeCoreDib(WORD width, WORD height, COLORREF colour) {
     BITMAPCOREHEADER header{sizeof(header), width, height, 1, 1};
     std::vector<BYTE> dib(reinterpret_cast<BYTE*>(&header), reinterpret_cast<BYTE*>(&header) + sizeof(header));
@@ -225,8 +242,9 @@ std::vector<BYTE> BitmapFile(const std::vector<BYTE>& dib) {
     header.bfType = 0x4D42;
     header.bfSize = static_cast<DWORD>(sizeof(header) + dib.size());
     header.bfOffBits = static_cast<DWORD>(sizeof(header) + sizeof(BITMAPINFOHEADER));
-    std::vector<BYTE> file(reinterpret_cast<BYTE*>(&header), reinterpret_cast<BYTE*>(&header) + sizeof(header));
-    file.insert(file.end(), dib.begin(), dib.end());
+    std::vector<BYTE> file(sizeof(header) + dib.size());
+    std::memcpy(file.data(), &header, sizeof(header));
+    std::memcpy(file.data() + sizeof(header), dib.data(), dib.size());
     return file;
 }
 
@@ -578,6 +596,7 @@ TEST_F(WindowDropTest, PackedDibsThatGdiReadsBecomeBitmaps) {
         {"8 bits with a table", MakeDib(9, 4, 8, kPlum), 9, 4},
         {"1 bit", MakeDib(33, 3, 1, kPlum), 33, 3},
         {"1 bit, core header", MakeCoreDib(17, 5, kPlum), 17, 5},
+        {"newest header", MakeV5Dib(6, 4, kPlum), 6, 4},
     };
     for (const Case& test : cases) {
         ASSERT_EQ(1u, DropOne(CF_DIB, TYMED_HGLOBAL, GlobalOf(test.dib.data(), test.dib.size()))) << test.name;
@@ -626,8 +645,10 @@ TEST_F(WindowDropTest, MalformedDibIsRefused) {
         test.change(dib);
         EXPECT_EQ(0u, DropOne(CF_DIB, TYMED_HGLOBAL, GlobalOf(dib.data(), dib.size()))) << test.name;
     }
+    const std::vector<BYTE> profileOutside = MakeV5Dib(6, 4, kPlum, PROFILE_EMBEDDED, 200, 4000);
+    EXPECT_EQ(0u, DropOne(CF_DIB, TYMED_HGLOBAL, GlobalOf(profileOutside.data(), profileOutside.size())));
     // The release still reaches the window for each of them.
-    EXPECT_EQ(std::size(cases), window.LeftReleases().size());
+    EXPECT_EQ(std::size(cases) + 1, window.LeftReleases().size());
 }
 
 TEST_F(WindowDropTest, MetafileIsPlayedOverItsFrame) {
@@ -797,6 +818,41 @@ TEST(ControlDrag, StartsPastTheSystemDragDistanceAndDropsTheControlsPicture) {
     RECT clip{};
     GetClipCursor(&clip);
     EXPECT_GT(clip.right - clip.left, 240);
+}
+
+TEST(ControlDrag, CancelledDragReleasesThePressedControlOutsideItself) {
+    DesktopInputLock desktop;
+    ScopedControlClass<RecordingControl, ConstructorForm::VisibleEnabled> recording{L"MPicture"};
+    RecordingControl::Log().clear();
+    InputTestWindow window(1500, 500, 240, 160);
+    auto* control = static_cast<RecordingControl*>(window.Create(L"MPicture", 8, CRect(20, 30, 100, 90)));
+    control->SetDragDrop(1);
+    window.Pump();
+
+    RealInput::MoveTo(window.Screen(60, 60));
+    window.PumpUntil([&] { return window.Manager().GetHoverControl() == control; });
+    RealInput::Button(MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(window.PumpUntil([] { return !RecordingControl::Calls(8, RecordingControl::Call::Down).empty(); }));
+    std::thread user([] {
+        Sleep(400);
+        RealInput::Press(VK_ESCAPE);
+        Sleep(200);
+        RealInput::Button(MOUSEEVENTF_LEFTUP);
+    });
+    RealInput::MoveTo(window.Screen(70 + GetSystemMetrics(SM_CXDRAG), 60));
+    const bool released =
+        window.PumpUntil([] { return !RecordingControl::Calls(8, RecordingControl::Call::Up).empty(); }, 5000);
+    user.join();
+    window.PumpFor(100);
+    ASSERT_TRUE(released);
+    EXPECT_TRUE(window.Pictures().empty());
+    // Nothing was dropped here, so the press ends outside the control.
+    const auto ups = RecordingControl::Calls(8, RecordingControl::Call::Up);
+    ASSERT_EQ(1u, ups.size());
+    EXPECT_EQ(CPoint(-1, -1), ups[0].point);
+    EXPECT_EQ(nullptr, window.Manager().GetHoverControl());
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(0, window.Manager().IsCaptured());
 }
 
 TEST(ControlDrag, DropPictureIsThePartOfTheControlAsDrawn) {

@@ -117,6 +117,15 @@ bool DroppedBitmap::FindDibBits(const BYTE* dib, size_t size, size_t& bitsOffset
             colours = info.biClrUsed;
         }
         colourBytes = colours * sizeof(RGBQUAD);
+        if (headerSize == sizeof(BITMAPV5HEADER)) {
+            // A colour profile lies in the block too, where the header says.
+            const auto v5 = ReadAt<BITMAPV5HEADER>(dib, 0);
+            if (v5.bV5CSType == PROFILE_EMBEDDED || v5.bV5CSType == PROFILE_LINKED) {
+                const unsigned long long profileEnd =
+                    static_cast<unsigned long long>(v5.bV5ProfileData) + v5.bV5ProfileSize;
+                if (profileEnd > size) return false;
+            }
+        }
     } else {
         return false;
     }

@@ -42,6 +42,35 @@ HENHMETAFILE MetafileOfBitmap(HDC reference, HBITMAP bitmap, int width, int heig
     return ::CloseEnhMetaFile(recorder);
 }
 
+// The picture of a drag as the data offers it: as a bitmap (the data keeps
+// a copy) and as an enhanced metafile (handed over).
+void PutPicture(CIDataObject& data, HDC reference, HBITMAP picture, const BITMAP& size) {
+    FORMATETC bitmapFormat = ContentFormat(CF_BITMAP, TYMED_GDI);
+    STGMEDIUM bitmapMedium{};
+    bitmapMedium.tymed = TYMED_GDI;
+    bitmapMedium.hBitmap = picture;
+    data.SetData(&bitmapFormat, &bitmapMedium, FALSE);
+
+    FORMATETC metafileFormat = ContentFormat(CF_ENHMETAFILE, TYMED_ENHMF);
+    STGMEDIUM metafileMedium{};
+    metafileMedium.tymed = TYMED_ENHMF;
+    metafileMedium.hEnhMetaFile = MetafileOfBitmap(reference, picture, size.bmWidth, size.bmHeight);
+    if (metafileMedium.hEnhMetaFile && FAILED(data.SetData(&metafileFormat, &metafileMedium, TRUE))) {
+        ::DeleteEnhMetaFile(metafileMedium.hEnhMetaFile);
+    }
+}
+
+// Lets the shell show the picture under the cursor, centred on it. The
+// shell owns the picture once it took it; otherwise it goes here.
+void GiveDragImage(CIDataObject& data, HBITMAP picture, const BITMAP& size) {
+    CDragSourceHelper image;
+    POINT offset{size.bmWidth / 2, size.bmHeight / 2};
+    RECT pictureRect{0, 0, size.bmWidth, size.bmHeight};
+    if (FAILED(image.InitializeFromBitmap(picture, offset, pictureRect, &data, ::GetSysColor(COLOR_WINDOW)))) {
+        ::DeleteObject(picture);
+    }
+}
+
 } // namespace
 
 int PaintManager::InitDragDrop() {
@@ -144,36 +173,14 @@ void PaintManager::RunControlDrag() {
         source->AddRef();
         auto* data = new CIDataObject(source);
         data->AddRef();
-
         HBITMAP picture = static_cast<HBITMAP>(::OleDuplicateData(m_dragBitmap, CF_BITMAP, 0));
         BITMAP size{};
         if (picture && ::GetObjectW(picture, sizeof(size), &size) == sizeof(size)) {
-            FORMATETC bitmapFormat = ContentFormat(CF_BITMAP, TYMED_GDI);
-            STGMEDIUM bitmapMedium{};
-            bitmapMedium.tymed = TYMED_GDI;
-            bitmapMedium.hBitmap = picture;
-            data->SetData(&bitmapFormat, &bitmapMedium, FALSE);
-
-            FORMATETC metafileFormat = ContentFormat(CF_ENHMETAFILE, TYMED_ENHMF);
-            STGMEDIUM metafileMedium{};
-            metafileMedium.tymed = TYMED_ENHMF;
-            metafileMedium.hEnhMetaFile = MetafileOfBitmap(m_paintDC, picture, size.bmWidth, size.bmHeight);
-            if (!metafileMedium.hEnhMetaFile || FAILED(data->SetData(&metafileFormat, &metafileMedium, TRUE))) {
-                if (metafileMedium.hEnhMetaFile) ::DeleteEnhMetaFile(metafileMedium.hEnhMetaFile);
-            }
-
-            CDragSourceHelper image;
-            POINT offset{size.bmWidth / 2, size.bmHeight / 2};
-            RECT pictureRect{0, 0, size.bmWidth, size.bmHeight};
-            // On success the shell owns the picture.
-            if (FAILED(image.InitializeFromBitmap(picture, offset, pictureRect, data,
-                                                  ::GetSysColor(COLOR_WINDOW)))) {
-                ::DeleteObject(picture);
-            }
+            PutPicture(*data, m_paintDC, picture, size);
+            GiveDragImage(*data, picture, size);
         } else if (picture) {
             ::DeleteObject(picture);
         }
-
         DWORD effect = DROPEFFECT_NONE;
         ::DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
         source->Release();
