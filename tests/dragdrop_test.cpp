@@ -179,8 +179,12 @@ std::vector<BYTE> MakeDib(LONG width, LONG height, WORD bits, COLORREF colour) {
     return dib;
 }
 
+// Colour-space tags: 'sRGB', and 'MBED' for a profile inside the block.
+constexpr DWORD kStandardColours = 0x73524742;
+constexpr DWORD kEmbeddedProfile = 0x4D424544;
+
 // A 32-bit packed DIB with the newest header, naming a colour profile.
-std::vector<BYTE> MakeV5Dib(LONG width, LONG height, COLORREF colour, DWORD colourSpace = LCS_sRGB,
+std::vector<BYTE> MakeV5Dib(LONG width, LONG height, COLORREF colour, DWORD colourSpace = kStandardColours,
                             DWORD profileOffset = 0, DWORD profileSize = 0) {
     const std::vector<BYTE> plain = MakeDib(width, height, 32, colour);
     BITMAPV5HEADER header{};
@@ -645,7 +649,7 @@ TEST_F(WindowDropTest, MalformedDibIsRefused) {
         test.change(dib);
         EXPECT_EQ(0u, DropOne(CF_DIB, TYMED_HGLOBAL, GlobalOf(dib.data(), dib.size()))) << test.name;
     }
-    const std::vector<BYTE> profileOutside = MakeV5Dib(6, 4, kPlum, PROFILE_EMBEDDED, 200, 4000);
+    const std::vector<BYTE> profileOutside = MakeV5Dib(6, 4, kPlum, kEmbeddedProfile, 200, 4000);
     EXPECT_EQ(0u, DropOne(CF_DIB, TYMED_HGLOBAL, GlobalOf(profileOutside.data(), profileOutside.size())));
     // The release still reaches the window for each of them.
     EXPECT_EQ(std::size(cases) + 1, window.LeftReleases().size());

@@ -2,13 +2,16 @@
 
 #include <windows.h>
 
+#include "DesktopInputLock.h"
 #include "MObject.h"
 #include "PaintManager.h"
 
 // A real top-level window drawn by its own paint manager, as a library
 // window is: every message goes to the manager, then to the default
 // procedure. Its MObject part is the parent of the controls made on it and
-// hands their repaint requests to the manager.
+// hands their repaint requests to the manager. It holds the shared desktop
+// while it is shown, so it never covers what another test reads from the
+// screen or clicks.
 class PaintTestWindow : public Pelk::MObject {
 public:
     // A visible window whose client area is width x height at (x, y).
@@ -37,6 +40,7 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    DesktopInputLock m_desktop;
     HWND m_window = nullptr;
     int m_width;
     int m_height;

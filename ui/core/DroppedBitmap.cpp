@@ -54,6 +54,10 @@ bool IsInfoHeaderSize(DWORD size) {
     }
 }
 
+// The colour-space tags of a header naming a profile ('MBED' and 'LINK').
+constexpr DWORD kProfileEmbedded = 0x4D424544;
+constexpr DWORD kProfileLinked = 0x4C494E4B;
+
 int ScaleToPixels(LONG hundredthsOfMm, int pixels, int millimetres) {
     const long long scaled = static_cast<long long>(hundredthsOfMm) * pixels / (millimetres * 100LL);
     if (scaled > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -120,7 +124,7 @@ bool DroppedBitmap::FindDibBits(const BYTE* dib, size_t size, size_t& bitsOffset
         if (headerSize == sizeof(BITMAPV5HEADER)) {
             // A colour profile lies in the block too, where the header says.
             const auto v5 = ReadAt<BITMAPV5HEADER>(dib, 0);
-            if (v5.bV5CSType == PROFILE_EMBEDDED || v5.bV5CSType == PROFILE_LINKED) {
+            if (v5.bV5CSType == kProfileEmbedded || v5.bV5CSType == kProfileLinked) {
                 const unsigned long long profileEnd =
                     static_cast<unsigned long long>(v5.bV5ProfileData) + v5.bV5ProfileSize;
                 if (profileEnd > size) return false;
