@@ -233,6 +233,7 @@ private:
     void ClearList(std::vector<MControl*>& list, CriticalSection& lock);
     int RouteButtonRelease(UINT flags, CPoint point, bool left);
     int RouteDoubleClick(UINT flags, CPoint point, bool left);
+    int DeliverToHover(UINT flags, CPoint point, int (MControl::*handler)(UINT, CPoint));
     void DropFocusOnPress();
     static UINT KeyModifiers();
     MControl* FindFocusable(bool forward);

@@ -183,23 +183,16 @@ int PaintManager::RouteButtonRelease(UINT flags, CPoint point, bool left) {
         m_leftPressed = 0;
         m_dragArmed = 0;
     }
-    MControl* hover = m_hoverControl;
-    if (!hover) return 1;
-    if (!hover->IsVisible() || !hover->GetRresponse()) {
-        m_hoverControl = nullptr;
-        return 1;
-    }
-    const CRect before = hover->GetRect();
-    if (left) {
-        hover->OnLButtonUp(flags, point);
-    } else {
-        hover->OnRButtonUp(flags, point);
-    }
-    if (!before.PtInRect(point) && m_hoverControl == hover) m_hoverControl = nullptr;
-    return 1;
+    return DeliverToHover(flags, point, left ? &MControl::OnLButtonUp : &MControl::OnRButtonUp);
 }
 
 int PaintManager::RouteDoubleClick(UINT flags, CPoint point, bool left) {
+    return DeliverToHover(flags, point, left ? &MControl::OnLButtonDblClk : &MControl::OnRButtonDblClk);
+}
+
+// Releases and double clicks go to the control under the last press or move;
+// it stops being the hover control when the point has left it.
+int PaintManager::DeliverToHover(UINT flags, CPoint point, int (MControl::*handler)(UINT, CPoint)) {
     MControl* hover = m_hoverControl;
     if (!hover) return 1;
     if (!hover->IsVisible() || !hover->GetRresponse()) {
@@ -207,11 +200,7 @@ int PaintManager::RouteDoubleClick(UINT flags, CPoint point, bool left) {
         return 1;
     }
     const CRect before = hover->GetRect();
-    if (left) {
-        hover->OnLButtonDblClk(flags, point);
-    } else {
-        hover->OnRButtonDblClk(flags, point);
-    }
+    (hover->*handler)(flags, point);
     if (!before.PtInRect(point) && m_hoverControl == hover) m_hoverControl = nullptr;
     return 1;
 }
