@@ -12,10 +12,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 trap kestrel_stop_session EXIT
 kestrel_start_wineserver
-if [ -f "$KESTREL_BUILD_DIR/bin/Kestrel.exe" ]; then
-  cd "$KESTREL_BUILD_DIR/bin"
-  wine Kestrel.exe
-else
-  echo "Built Pelk.dll, the program's code and the tests into $KESTREL_BUILD_DIR/bin."
-  echo "Kestrel.exe itself does not exist yet."
-fi
+cd "$KESTREL_BUILD_DIR/bin"
+status=0
+wine Kestrel.exe || status=$?
+case $status in
+  0) echo "Another Kestrel of the same device name runs: it was brought to the front." ;;
+  1) echo "Kestrel.exe set itself up (settings key, language, data folder) and ended:" \
+          "its main window is not built yet." ;;
+  *) echo "Kestrel.exe ended with exit code $status." >&2; exit "$status" ;;
+esac

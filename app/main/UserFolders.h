@@ -8,3 +8,8 @@ CString GetUserDataFolder();
 
 // Creates a folder together with every missing folder above it.
 bool CreateFolderTree(const CString& folder);
+
+// The same, one folder at a time from the first backslash on, as the start-up
+// creates the database folder; true when the last folder was made or was
+// there already.
+bool CreateDirectoryTree(const CString& path);
