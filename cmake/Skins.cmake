@@ -12,6 +12,9 @@ set(KESTREL_SKIN_TABLE ${CMAKE_SOURCE_DIR}/data/skins/skins.txt)
 set(KESTREL_SKIN_SOURCES ${CMAKE_SOURCE_DIR}/data/skins/theme1)
 set(KESTREL_SKIN_DIR ${KESTREL_PROGRAM_DIR}/skins/theme1)
 set(KESTREL_SKIN_WORK ${CMAKE_BINARY_DIR}/skin-frames)
+# Drawings that the build makes itself (a keyboard picture, from the key
+# rectangles of its layout) are named like the others and found here.
+set(KESTREL_SKIN_GENERATED_SOURCES ${CMAKE_BINARY_DIR}/skin-sources)
 # The sizes an icon file carries, from the notification area to the shell's
 # largest view.
 set(KESTREL_ICON_SIZES 16 20 24 32 40 48 64 128 256)
@@ -45,6 +48,9 @@ foreach(line IN LISTS skin_lines)
 
   set(out ${KESTREL_SKIN_DIR}/${output})
   set(svg ${KESTREL_SKIN_SOURCES}/${source})
+  if(NOT EXISTS ${svg})
+    set(svg ${KESTREL_SKIN_GENERATED_SOURCES}/${source})
+  endif()
   get_filename_component(out_dir ${out} DIRECTORY)
   string(MAKE_C_IDENTIFIER ${output} work_name)
   set(work ${KESTREL_SKIN_WORK}/${work_name})
