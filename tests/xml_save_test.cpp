@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "FileBytes.h"
@@ -332,6 +333,22 @@ TEST_F(XmlSaveTest, Utf16DeclarationGetsAMarkSoItReadsBack) {
     ASSERT_TRUE(read.Load(path.c_str()));
     ASSERT_TRUE(read.FindElement(L"r"));
     EXPECT_STREQ(read.GetAttribute(L"v"), L"\u4E2D");
+}
+
+TEST_F(XmlSaveTest, Utf32DeclarationGetsAMarkSoItReadsBack) {
+    const wchar_t* text = L"<?xml version=\"1.0\" encoding=\"UTF-32\"?><r v=\"\u00E9\u4E2D\U0001F600\"/>";
+    XmlDocument document(text);
+    std::wstring path = PathOf(L"utf32.xml");
+    ASSERT_TRUE(document.Save(path.c_str()));
+    std::string bytes = FileBytes::Read(path);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\xFF\xFE\0\0<\0\0\0", 8));
+    EXPECT_EQ(bytes.size(), 4 + 4 * (std::wcslen(text) - 1)) << "the surrogate pair is one value";
+
+    XmlDocument read;
+    ASSERT_TRUE(read.Load(path.c_str())) << read.GetResult().GetString();
+    EXPECT_STREQ(read.GetText(), text);
+    ASSERT_TRUE(read.FindElement(L"r"));
+    EXPECT_STREQ(read.GetAttribute(L"v"), L"\u00E9\u4E2D\U0001F600");
 }
 
 TEST_F(XmlSaveTest, EmptyTextAndUnwritablePaths) {
