@@ -295,6 +295,11 @@ TEST(XmlEncodingRulesTest, Utf8DetectionChecksSequenceShapesOnly) {
         {"\xF8\x80\x80\x80\x80", false},
         {"\xFF", false},
         {"\x80\x80", true},          // a stray continuation byte leads a pair
+        {"\xB8\x80", true},          // so does any lead up to 0xDF
+        {"\xA0\xA0\xA0", false},     // one further byte, then one cut off
+        {"\xEF\x80\x80", true},
+        {"\xF7\x80\x80\x80", true},
+        {"\xF7\x80\x80", false},
         {"\xC0\x80", true},          // overlong forms pass
         {"\xF4\x90\x80\x80", true},  // so do values above U+10FFFF
         {std::string("a\0\xE9", 3), true}, // a zero byte ends the test
