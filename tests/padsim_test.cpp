@@ -154,17 +154,22 @@ DWORD WINAPI FailedWait(HANDLE, DWORD) {
 TEST_F(PadsimTest, NothingIsSentWithoutTheLock) {
     ASSERT_TRUE(padsim.Reopen());
     device.ClearWrites();
+    bool sentUsage, sentReport, reopened;
     {
         // The writer is linked into this program: its waits go through the
-        // program's own import of WaitForSingleObject.
+        // program's own import of WaitForSingleObject. So do the test
+        // framework's, which is why nothing is checked before the patch goes.
         ImportPatch wait(nullptr, "kernel32.dll", "WaitForSingleObject", reinterpret_cast<void*>(&FailedWait));
         ASSERT_TRUE(wait.IsActive());
-        EXPECT_FALSE(padsim.SendUsage(Padsim::kKeyboardPage, 0x04, true));
+        sentUsage = padsim.SendUsage(Padsim::kKeyboardPage, 0x04, true);
         const uint8_t payload[2] = {1, 2};
-        EXPECT_FALSE(padsim.SendReport(payload, 2, 3));
+        sentReport = padsim.SendReport(payload, 2, 3);
         padsim.ResetAllReports();
-        EXPECT_FALSE(padsim.Reopen());
+        reopened = padsim.Reopen();
     }
+    EXPECT_FALSE(sentUsage);
+    EXPECT_FALSE(sentReport);
+    EXPECT_FALSE(reopened);
     EXPECT_TRUE(device.Writes().empty());
     // The lock works again: so does the writer, on the device it had.
     EXPECT_TRUE(padsim.IsOpen());

@@ -31,6 +31,15 @@ HGLOBAL globalText(const CString& text) {
     return memory;
 }
 
+// Sets the text as CF_UNICODETEXT on the open clipboard, which then owns
+// the memory.
+bool setGlobalText(const CString& text) {
+    HGLOBAL memory = globalText(text);
+    if (memory && SetClipboardData(CF_UNICODETEXT, memory)) return true;
+    if (memory) GlobalFree(memory);
+    return false;
+}
+
 // The text on offer and whether a program has asked for it.
 struct PasteOffer {
     const CString* text;
@@ -43,18 +52,14 @@ LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_RENDERFORMAT:
         // The target is inside GetClipboardData, with the clipboard open.
         if (offer && wParam == CF_UNICODETEXT) {
-            HGLOBAL memory = globalText(*offer->text);
-            if (memory && !SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+            setGlobalText(*offer->text);
             offer->read = true;
         }
         return 0;
     case WM_RENDERALLFORMATS:
         // The window goes while its text is still on offer.
         if (offer && OpenClipboard(window)) {
-            if (GetClipboardOwner() == window) {
-                HGLOBAL memory = globalText(*offer->text);
-                if (memory && !SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
-            }
+            if (GetClipboardOwner() == window) setGlobalText(*offer->text);
             CloseClipboard();
         }
         return 0;
@@ -88,23 +93,54 @@ bool offerText(HWND owner) {
     return emptied && GetClipboardOwner() == owner && IsClipboardFormatAvailable(CF_UNICODETEXT);
 }
 
-// Handles the thread's messages (the request for the text comes as one)
-// until done() or the time is up.
-template <typename Done>
-void pumpUntil(Done done, DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    for (;;) {
+// Handles the thread's messages while the paste waits: the request for the
+// text comes as a sent message, and a target window of this thread needs its
+// input dispatched. A WM_QUIT is kept for the thread's own loop and posted
+// again at the end; after it, only sent messages are handled.
+class MessagePump {
+public:
+    MessagePump() = default;
+    ~MessagePump() {
+        if (quit_) PostQuitMessage(exitCode_);
+    }
+    MessagePump(const MessagePump&) = delete;
+    MessagePump& operator=(const MessagePump&) = delete;
+
+    // Until done() or the time is up.
+    template <typename Done>
+    void Until(Done done, DWORD milliseconds) {
+        DWORD start = GetTickCount();
+        for (;;) {
+            handleWaiting();
+            if (done()) return;
+            DWORD passed = GetTickCount() - start;
+            if (passed >= milliseconds) return;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(milliseconds - passed, 10),
+                                      quit_ ? QS_SENDMESSAGE : QS_ALLINPUT);
+        }
+    }
+
+private:
+    void handleWaiting() {
         MSG message;
+        if (quit_) {
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            return;
+        }
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit_ = true;
+                exitCode_ = static_cast<int>(message.wParam);
+                return;
+            }
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (done()) return;
-        DWORD passed = GetTickCount() - start;
-        if (passed >= milliseconds) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(milliseconds - passed, 10), QS_ALLINPUT);
     }
-}
+
+    bool quit_ = false;
+    int exitCode_ = 0;
+};
 
 } // namespace
 
@@ -115,20 +151,7 @@ bool SetClipboardText(const CString& text) {
         return false;
     }
     bool set = true;
-    int length = text.GetLength();
-    if (length > 0) {
-        SIZE_T bytes = (static_cast<SIZE_T>(length) + 1) * sizeof(wchar_t);
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        void* target = memory ? GlobalLock(memory) : nullptr;
-        if (target) {
-            std::memcpy(target, text.GetString(), bytes);
-            GlobalUnlock(memory);
-            set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-        } else {
-            set = false;
-        }
-        if (!set && memory) GlobalFree(memory);
-    }
+    if (!text.IsEmpty()) set = setGlobalText(text);
     CloseClipboard();
     return set;
 }
@@ -160,15 +183,16 @@ bool PasteText(const CString& text) {
         DestroyWindow(owner);
         return false;
     }
+    MessagePump pump;
     pressKey(VK_CONTROL, true);
     pressKey('V', true);
-    pumpUntil([] { return false; }, kKeyHoldMilliseconds);
+    pump.Until([] { return false; }, kKeyHoldMilliseconds);
     pressKey('V', false);
     pressKey(VK_CONTROL, false);
-    pumpUntil([&] { return offer.read; }, kReadWaitMilliseconds);
+    pump.Until([&] { return offer.read; }, kReadWaitMilliseconds);
 
     // The reader closes the clipboard right after it took the text.
-    pumpUntil([&] { return SetClipboardText(saved.value_or(CString())); }, kCloseWaitMilliseconds);
+    pump.Until([&] { return SetClipboardText(saved.value_or(CString())); }, kCloseWaitMilliseconds);
     DestroyWindow(owner);
     return true;
 }
