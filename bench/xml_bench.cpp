@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,20 @@ int wmain() {
     std::printf("document: %zu bytes UTF-8, %d UTF-16 units; best of %d runs\n", utf8.size(), utf16.GetLength(),
                 kRuns);
 
-    XmlDocument document;
-    document.SetText(utf16);
-    uint32_t elements = document.GetRecordCount() - 1;
+    // Every run starts cold, for both parsers: a new document, its storage
+    // allocated inside the timed part.
+    uint32_t elements = 0;
     bool wellFormed = false;
-    double ours = Best([&] { wellFormed = document.Parse(); });
+    double ours = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        auto document = std::make_unique<XmlDocument>();
+        double start = Seconds();
+        wellFormed = document->SetText(utf16);
+        ours = std::min(ours, Seconds() - start);
+        elements = document->GetRecordCount() - 1;
+    }
     std::printf("XmlDocument: %u elements, well formed: %s\n", elements, wellFormed ? "yes" : "no");
-    Report("XmlDocument::Parse (UTF-16 text)", ours, utf8.size());
+    Report("XmlDocument::SetText (copy and parse, UTF-16)", ours, utf8.size());
 
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
@@ -97,24 +105,29 @@ int wmain() {
 
 #ifdef KESTREL_WITH_PUGIXML
     std::vector<char> buffer(utf8.size());
-    pugi::xml_document pugiDocument;
     double pugi = 1e9;
     size_t nodes = 0;
     for (int i = 0; i < kRuns; ++i) {
         std::copy(utf8.begin(), utf8.end(), buffer.begin()); // in-place parsing consumes the buffer
+        auto pugiDocument = std::make_unique<pugi::xml_document>();
         double start = Seconds();
-        pugiDocument.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_utf8);
+        pugiDocument->load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_utf8);
         pugi = std::min(pugi, Seconds() - start);
+        nodes = 0;
+        for (pugi::xml_node row : pugiDocument->child("layout").children())
+            nodes += 1 + std::distance(row.begin(), row.end());
     }
-    for (pugi::xml_node row : pugiDocument.child("layout").children()) nodes += 1 + std::distance(row.begin(), row.end());
     std::printf("pugixml: %zu elements\n", nodes);
     Report("pugixml load_buffer_inplace (UTF-8 bytes)", pugi, utf8.size());
-    double pugiWide = Best([&] {
-        pugi::xml_document wide;
-        wide.load_buffer(utf16.GetString(), utf16.GetLength() * sizeof(wchar_t), pugi::parse_default,
-                         pugi::encoding_utf16_le);
-    });
-    Report("pugixml load_buffer (UTF-16 text)", pugiWide, utf8.size());
+    double pugiWide = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        auto wide = std::make_unique<pugi::xml_document>();
+        double start = Seconds();
+        wide->load_buffer(utf16.GetString(), utf16.GetLength() * sizeof(wchar_t), pugi::parse_default,
+                          pugi::encoding_utf16_le);
+        pugiWide = std::min(pugiWide, Seconds() - start);
+    }
+    Report("pugixml load_buffer (copy and parse, UTF-16)", pugiWide, utf8.size());
     double pugiFile = Best([&] {
         pugi::xml_document loaded;
         loaded.load_file(path.c_str());

@@ -24,7 +24,8 @@ sources=(
   "$here"/native/*.cpp
   "$root/ui/core/CString.cpp"
 )
-for name in XmlDocument TagScanner XmlFile TextConverter ElementRecordStore EncodingNames XmlEntities; do
+for name in XmlDocument XmlDocumentBuild XmlDocumentEncoding OpenElementStack TagEdit TagScanner XmlFile \
+    TextConverter ElementRecordStore EncodingNames XmlEntities; do
   sources+=("$root/app/store/$name.cpp")
 done
 

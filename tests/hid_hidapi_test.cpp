@@ -31,10 +31,22 @@ void ExpectNoKeyboard(HidDeviceList& list) {
     EXPECT_EQ(version, -1);
 }
 
-// Under Wine hidapi cannot initialise (cfgmgr32 lacks a function it needs);
-// on a Windows machine without this keyboard it finds none. Either way the
-// program sees no keyboard, and scanning again is harmless.
+// Under Wine hidapi cannot initialise (cfgmgr32 lacks a function it needs):
+// nothing of it can then be seen working or failing.
+constexpr const char* kNoHidapi = "hidapi cannot initialise on this system (under Wine cfgmgr32.dll lacks "
+                                  "CM_Get_Device_Interface_PropertyW)";
+
+bool HidapiInitialises() {
+    HidApiBackend backend;
+    if (!backend.Initialise()) return false;
+    backend.Shutdown();
+    return true;
+}
+
+// On a Windows machine without this keyboard hidapi finds none, and scanning
+// again is harmless.
 TEST(HidApiTest, TheRealSystemWithoutTheKeyboardShowsNone) {
+    if (!HidapiInitialises()) GTEST_SKIP() << kNoHidapi;
     HidDeviceList list(std::make_shared<HidApiBackend>());
     list.AddSupportedDevice(AnyKeyboard());
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -47,16 +59,11 @@ TEST(HidApiTest, TheRealSystemWithoutTheKeyboardShowsNone) {
     }
 }
 
-TEST(HidApiTest, TheEnumerationWorksWhetherOrNotHidapiCanInitialise) {
+TEST(HidApiTest, TheEnumerationListsInterfacesWithTheirPaths) {
     HidApiBackend backend;
-    if (backend.Initialise()) {
-        for (const HidInterfaceInfo& info : backend.Enumerate()) EXPECT_FALSE(info.path.empty());
-        backend.Shutdown();
-    } else {
-        // hidapi tries again inside its enumeration, fails again and lists nothing.
-        EXPECT_TRUE(backend.Enumerate().empty());
-        EXPECT_EQ(backend.Open("\\\\?\\hid#vid_258a&pid_0049#1"), nullptr);
-    }
+    if (!backend.Initialise()) GTEST_SKIP() << kNoHidapi;
+    for (const HidInterfaceInfo& info : backend.Enumerate()) EXPECT_FALSE(info.path.empty());
+    backend.Shutdown();
 }
 
 TEST(HidApiTest, TheProcessWideListRunsOverHidapiUntilGivenASimulatedKeyboard) {

@@ -103,24 +103,27 @@ TEST_F(HidTransportTest, AFailedWriteIsRetriedOnceAfterItsPause) {
         {"aux", [](HidDeviceList& l) { uint8_t r[65] = {0, 9}; return l.WriteAuxOutputReport(r); }, 10},
         {"payload", [](HidDeviceList& l) { uint8_t p[64] = {9}; return l.WriteReportPayload(p); }, 32},
     };
-    for (const RetryCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        fake->ClearReports();
-        fake->FailNextWrites(1);
-        EXPECT_TRUE(c.send(list));
-        std::vector<FakeHidBackend::Report> reports = fake->Reports();
-        ASSERT_EQ(reports.size(), 2u);
-        EXPECT_FALSE(reports[0].succeeded());
-        EXPECT_TRUE(reports[1].succeeded());
-        EXPECT_EQ(reports[0].bytes, reports[1].bytes);
-        EXPECT_GE(MsBetween(reports[0].time, reports[1].time), c.minimumPauseMs);
-        EXPECT_LT(MsBetween(reports[0].time, reports[1].time), 500);
+    // A write fails by an error or by writing no bytes.
+    for (int failure : {-1, 0}) {
+        for (const RetryCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", write result " << failure);
+            fake->ClearReports();
+            fake->FailNextWrites(1, failure);
+            EXPECT_TRUE(c.send(list));
+            std::vector<FakeHidBackend::Report> reports = fake->Reports();
+            ASSERT_EQ(reports.size(), 2u);
+            EXPECT_FALSE(reports[0].succeeded());
+            EXPECT_TRUE(reports[1].succeeded());
+            EXPECT_EQ(reports[0].bytes, reports[1].bytes);
+            EXPECT_GE(MsBetween(reports[0].time, reports[1].time), c.minimumPauseMs);
+            EXPECT_LT(MsBetween(reports[0].time, reports[1].time), 500);
 
-        // Two failures: no third attempt, and the failure is reported.
-        fake->ClearReports();
-        fake->FailNextWrites(2);
-        EXPECT_FALSE(c.send(list));
-        EXPECT_EQ(fake->Reports().size(), 2u);
+            // Two failures: no third attempt, and the failure is reported.
+            fake->ClearReports();
+            fake->FailNextWrites(2, failure);
+            EXPECT_FALSE(c.send(list));
+            EXPECT_EQ(fake->Reports().size(), 2u);
+        }
     }
 }
 

@@ -264,6 +264,21 @@ TEST_F(KeyHookTest, ARealKeyReachesAWindowRegisteredTwiceOnce) {
     EXPECT_EQ(CountOf(focusLog.keyDowns, 'Q'), 1); // a zero answer lets the key go on
 }
 
+TEST_F(KeyHookTest, AManagerWhoseHookWasTakenInstallsItAgain) {
+    WindowLog firstLog, secondLog;
+    RecordingWindow firstWindow(firstLog), secondWindow(secondLog);
+    KeyHookManager first, second;
+    ASSERT_EQ(first.AddWindow(firstWindow.Handle()), 1);
+    ASSERT_EQ(second.AddWindow(secondWindow.Handle()), 1);
+    EXPECT_FALSE(first.IsInstalled()) << "its hook belongs to the other manager now";
+
+    ASSERT_EQ(first.Install(), 1);
+    EXPECT_FALSE(second.IsInstalled());
+    PlayInput([] { TapKey('J'); });
+    ASSERT_TRUE(PumpUntil([&] { return SawRelease(firstLog, 'J'); }));
+    EXPECT_TRUE(EventsOfKey(secondLog, 'J').empty());
+}
+
 TEST_F(KeyHookTest, KeysTypedOnTheXServerReachTheHook) {
     WindowLog log;
     RecordingWindow window(log);
@@ -583,6 +598,8 @@ public:
     }
     int PastePresses() const { return pastePresses_; }
     void ResetPresses() { pastePresses_ = 0; }
+    // A busy program: it gets to the keys only this long after they came.
+    void SetDelay(DWORD milliseconds) { delay_ = milliseconds; }
 
 private:
     static constexpr UINT kFocusMessage = WM_APP + 1;
@@ -595,7 +612,10 @@ private:
             SetFocus(window);
             return 0;
         }
-        if (message == WM_KEYDOWN && wParam == 'V' && (GetKeyState(VK_CONTROL) & 0x8000)) ++self->pastePresses_;
+        if (message == WM_KEYDOWN && wParam == 'V' && (GetKeyState(VK_CONTROL) & 0x8000)) {
+            ++self->pastePresses_;
+            Sleep(self->delay_);
+        }
         return DefSubclassProc(window, message, wParam, lParam);
     }
 
@@ -618,6 +638,7 @@ private:
     DWORD threadId_ = 0;
     HWND edit_ = nullptr;
     std::atomic<int> pastePresses_{0};
+    std::atomic<DWORD> delay_{0};
 };
 
 class PasteTextTest : public testing::Test {
@@ -630,6 +651,7 @@ protected:
     void SetUp() override {
         target->ClearText();
         target->ResetPresses();
+        target->SetDelay(0);
         target->Focus();
     }
 
@@ -655,6 +677,41 @@ TEST_F(PasteTextTest, TypesTheTextAndGivesTheUserTheirClipboardBack) {
     std::optional<CString> clipboard = GetClipboardText();
     ASSERT_TRUE(clipboard.has_value());
     EXPECT_EQ(*clipboard, CString(L"what the user copied"));
+}
+
+TEST_F(PasteTextTest, ABusyTargetStillGetsTheTextNotTheUsersClipboard) {
+    ASSERT_TRUE(SetClipboardText(L"a password the user copied"));
+    target->SetDelay(600);
+
+    ASSERT_TRUE(PasteText(L"the pasted text"));
+    EXPECT_TRUE(WaitForText(L"the pasted text")) << WideToUtf8(target->Text());
+    EXPECT_EQ(GetClipboardText().value_or(L"(none)"), CString(L"a password the user copied"));
+}
+
+TEST_F(PasteTextTest, AClipboardThatCannotBeSetPressesNoKeys) {
+    ASSERT_TRUE(SetClipboardText(L"a password the user copied"));
+    // Another program holds the clipboard open.
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        BOOL held = OpenClipboard(window);
+        SetEvent(opened);
+        WaitForSingleObject(done, 10000);
+        if (held) CloseClipboard();
+        DestroyWindow(window);
+    });
+    WaitForSingleObject(opened, 10000);
+
+    EXPECT_FALSE(PasteText(L"the pasted text"));
+    SetEvent(done);
+    holder.join();
+    CloseHandle(opened);
+    CloseHandle(done);
+    Sleep(300);
+    EXPECT_EQ(target->PastePresses(), 0);
+    EXPECT_EQ(target->Text(), CString(L""));
+    EXPECT_EQ(GetClipboardText().value_or(L"(none)"), CString(L"a password the user copied"));
 }
 
 TEST_F(PasteTextTest, AClipboardWithoutTextIsLeftEmpty) {

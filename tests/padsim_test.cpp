@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakePadsim.h"
+#include "ImportPatch.h"
 #include "Padsim.h"
 #include "VirtualHidReport.h"
 #include "VirtualHidSearch.h"
@@ -143,6 +144,36 @@ TEST_F(PadsimTest, AFailingWriteIsReported) {
     device.FailWrites(true);
     EXPECT_FALSE(padsim.SendUsage(Padsim::kConsumerPage, 0xE9, true));
     EXPECT_FALSE(padsim.SendReport(nullptr, 0, 1));
+}
+
+DWORD WINAPI FailedWait(HANDLE, DWORD) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+}
+
+TEST_F(PadsimTest, NothingIsSentWithoutTheLock) {
+    ASSERT_TRUE(padsim.Reopen());
+    device.ClearWrites();
+    bool sentUsage, sentReport, reopened;
+    {
+        // The writer is linked into this program: its waits go through the
+        // program's own import of WaitForSingleObject. So do the test
+        // framework's, which is why nothing is checked before the patch goes.
+        ImportPatch wait(nullptr, "kernel32.dll", "WaitForSingleObject", reinterpret_cast<void*>(&FailedWait));
+        ASSERT_TRUE(wait.IsActive());
+        sentUsage = padsim.SendUsage(Padsim::kKeyboardPage, 0x04, true);
+        const uint8_t payload[2] = {1, 2};
+        sentReport = padsim.SendReport(payload, 2, 3);
+        padsim.ResetAllReports();
+        reopened = padsim.Reopen();
+    }
+    EXPECT_FALSE(sentUsage);
+    EXPECT_FALSE(sentReport);
+    EXPECT_FALSE(reopened);
+    EXPECT_TRUE(device.Writes().empty());
+    // The lock works again: so does the writer, on the device it had.
+    EXPECT_TRUE(padsim.IsOpen());
+    EXPECT_TRUE(padsim.SendUsage(Padsim::kKeyboardPage, 0x04, false));
 }
 
 struct UsageStep {

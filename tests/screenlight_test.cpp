@@ -29,6 +29,55 @@ constexpr COLORREF kBlocks[kBlockRows][kBlockColumns] = {
 };
 
 // A topmost window over the whole screen, painted in blocks of one set of colours.
+// A square 32-bit bitmap of single black and white pixels.
+HBITMAP CheckerBitmap(int size) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels[y * size + x] = (x + y) % 2 ? 0x00FFFFFF : 0;
+    return bitmap;
+}
+
+// Whether this system's HALFTONE stretch averages the pixels it reduces.
+// Wine 8's keeps the brighter one instead.
+bool HalftoneAverages() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP source = CheckerBitmap(4);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC sourceDc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldSource = SelectObject(sourceDc, source);
+    HGDIOBJ oldTarget = SelectObject(dc, target);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 0, 0, 1, 1, sourceDc, 0, 0, 4, 4, SRCCOPY);
+    GdiFlush();
+    int green = static_cast<int>(*static_cast<uint32_t*>(bits) >> 8 & 0xFF);
+    SelectObject(sourceDc, oldSource);
+    SelectObject(dc, oldTarget);
+    DeleteDC(sourceDc);
+    DeleteDC(dc);
+    DeleteObject(source);
+    DeleteObject(target);
+    return green > 64 && green < 192;
+}
+
 class ColourBlockWindow {
 public:
     ColourBlockWindow() {
@@ -50,6 +99,13 @@ public:
     // Back on top of every other window, freshly painted.
     void Raise() {
         SetWindowPos(window, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+        Repaint();
+    }
+
+    // A checker of single black and white pixels over the whole screen
+    // instead of the blocks.
+    void ShowChecker(bool show) {
+        checker = show;
         Repaint();
     }
 
@@ -84,6 +140,17 @@ private:
     void Paint() {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
+        if (checker) {
+            HBITMAP pattern = CheckerBitmap(8);
+            HBRUSH brush = CreatePatternBrush(pattern);
+            RECT all = {0, 0, width, height};
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+            DeleteObject(pattern);
+            EndPaint(window, &paint);
+            return;
+        }
         for (int row = 0; row < kBlockRows; ++row) {
             for (int column = 0; column < kBlockColumns; ++column) {
                 RECT block = {column * width / kBlockColumns, row * height / kBlockRows,
@@ -111,6 +178,7 @@ private:
     int width = 0;
     int height = 0;
     int shift = 0;
+    bool checker = false;
 };
 
 bool CloseTo(uint32_t cell, COLORREF expected, int tolerance = 12) {
@@ -180,6 +248,29 @@ TEST_F(ScreenLightTest, CellsMatchTheColourBlocksOnTheScreen) {
                 << Hex(blocks.CellColour(column, row));
     for (int index = ScreenLight::CellIndex(0, 6); index < ScreenLight::CellIndex(1, 0); ++index)
         EXPECT_EQ(light->cells[index], 0u) << "rows 6 and 7 of a 6-row grid are not written";
+}
+
+TEST_F(ScreenLightTest, AFinePatternIsNotDarkenedByTheReduction) {
+    // Stretching the desktop in the default mode ANDs the pixels it drops
+    // together: black and white pixels side by side turn black.
+    blocks.ShowChecker(true);
+    light->columns = 18;
+    light->rows = 6;
+    light->CaptureFrame();
+    blocks.ShowChecker(false);
+    const bool averages = HalftoneAverages();
+    for (int column = 0; column < 18; ++column) {
+        for (int row = 0; row < 6; ++row) {
+            uint32_t cell = Cell(column, row);
+            SCOPED_TRACE(testing::Message() << "cell " << column << ", " << row << ": " << Hex(cell));
+            for (int shift = 0; shift < 24; shift += 8) {
+                int channel = static_cast<int>(cell >> shift & 0xFF);
+                EXPECT_GE(channel, 96);
+                if (averages)
+                    EXPECT_LE(channel, 160) << "the system averages: grey";
+            }
+        }
+    }
 }
 
 TEST(ScreenLightDibTest, TheCaptureBitmapIsABottomUp32BitSection) {

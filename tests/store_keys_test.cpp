@@ -150,7 +150,7 @@ TEST_F(KeyStoreTest, DeletingAProfileKeepsItsKeysUntilTheyAreReset) {
     EXPECT_EQ(Host("SELECT group_concat(profile) FROM t_key_macro_data;"), "2\n");
 }
 
-TEST_F(KeyStoreTest, KeyActionsRoundTripAndAMissingOneIsReported) {
+TEST_F(KeyStoreTest, KeyActionsRoundTripAndAMissingOneLeavesTheOutputs) {
     ASSERT_EQ(store_.AddKeyAction(L"notepad.exe", L"C:\\Windows\\notepad.exe", KeyFunctionRunProgram), 1);
     ASSERT_EQ(store_.AddKeyAction(L"\u4F60\u597D", L"", KeyFunctionPasteText), 2);
 
@@ -161,15 +161,25 @@ TEST_F(KeyStoreTest, KeyActionsRoundTripAndAMissingOneIsReported) {
     EXPECT_TRUE(param.IsEmpty());
     EXPECT_EQ(type, KeyFunctionPasteText);
 
+    // A missing row is no failure: the caller's type 0 stands for no action.
     desc = L"before";
     param = L"before";
     type = 0;
-    EXPECT_FALSE(store_.GetKeyAction(3, desc, param, type));
+    EXPECT_TRUE(store_.GetKeyAction(3, desc, param, type));
     EXPECT_EQ(desc, L"before");
     EXPECT_EQ(param, L"before");
     EXPECT_EQ(type, 0);
 
     EXPECT_EQ(Host("SELECT * FROM t_key_otherdata WHERE macro_value = 1;"), "1|notepad.exe|C:\\Windows\\notepad.exe|8\n");
+}
+
+TEST_F(KeyStoreTest, AFailedDeleteKeepsTheKeyToOneRow) {
+    ASSERT_EQ(store_.SaveKeyAssignment(Assign(1, 4, KeyFunctionKey, 5, L"B")), 1);
+    Host("CREATE TRIGGER keep_keys BEFORE DELETE ON t_key_macro_data BEGIN SELECT RAISE(FAIL, 'kept'); END;");
+    ASSERT_TRUE(Open());
+
+    EXPECT_EQ(store_.SaveKeyAssignment(Assign(1, 4, KeyFunctionKey, 6, L"C")), 0);
+    EXPECT_EQ(Host("SELECT macro_value, macro_desc FROM t_key_macro_data;"), "5|B\n");
 }
 
 TEST_F(KeyStoreTest, WithoutConnectionEveryOperationFails) {

@@ -150,6 +150,72 @@ TEST_F(ProfileStoreTest, FactoryResetAfterAFailedCloseIsNotReportedAsFresh) {
     store.Release();
 }
 
+// Whether some handle still holds the file: the store's connection, for one.
+bool IsHeldOpen(const CString& path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
+}
+
+TEST_F(ProfileStoreTest, CloseAfterAFailedSwitchOrCloseLetsGoOfTheFile) {
+    CString file = folder_.DatabaseFile(L"K87");
+    for (bool failedSwitch : {true, false}) {
+        SCOPED_TRACE(failedSwitch ? "failed switch" : "failed close");
+        StoreWithHeldStatement store;
+        ASSERT_TRUE(store.Open(folder_.Base(), L"K87"));
+        store.Hold();
+        if (failedSwitch)
+            EXPECT_FALSE(store.Open(folder_.Base(), L"K99"));
+        else
+            store.Close();
+        store.Release();
+
+        store.Close();
+        EXPECT_FALSE(IsHeldOpen(file));
+        // The factory reset: the old file must really go.
+        EXPECT_TRUE(store.DeleteDbFile(folder_.Base(), L"K87"));
+        EXPECT_FALSE(Exists(file));
+    }
+}
+
+TEST_F(ProfileStoreTest, CloseAfterAFailedSchemaLetsGoOfTheFile) {
+    // With no journal of either kind to be made, every schema statement fails
+    // on a connection that opened.
+    CString file = folder_.DatabaseFile(L"K87");
+    ASSERT_TRUE(CreateDirectoryW(file + L"-wal", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(file + L"-journal", nullptr));
+    EXPECT_FALSE(Open());
+    ASSERT_TRUE(Exists(file));
+
+    store_.Close();
+    EXPECT_FALSE(IsHeldOpen(file));
+    RemoveDirectoryW(file + L"-wal");
+    RemoveDirectoryW(file + L"-journal");
+    EXPECT_TRUE(store_.DeleteDbFile(folder_.Base(), L"K87"));
+    EXPECT_FALSE(Exists(file));
+}
+
+TEST_F(ProfileStoreTest, KeyboardNamesThatLeaveTheDbFolderAreRefused) {
+    // What a name outside the folder would reach: "<base>victim_data_v1.db".
+    CString victim = folder_.Base() + L"victim_data_v1.db";
+    for (const wchar_t* name : {L"..\\victim", L"../victim", L"sub\\..\\..\\victim", L"..", L"K..87"}) {
+        SCOPED_TRACE(testing::Message() << WideToUtf8(name));
+        HANDLE created = CreateFileW(victim, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(created, INVALID_HANDLE_VALUE);
+        CloseHandle(created);
+
+        EXPECT_FALSE(store_.Open(folder_.Base(), name));
+        EXPECT_EQ(store_.AddProfile(Named(L"lost")), 0);
+        EXPECT_FALSE(store_.DeleteDbFile(folder_.Base(), name));
+        EXPECT_TRUE(Exists(victim));
+        EXPECT_FALSE(Exists(folder_.Base() + L"victim_data_v1.db-wal"));
+        store_.Close();
+    }
+    // A plain name beside them still works.
+    EXPECT_TRUE(Open(L"K87 Pro"));
+}
+
 TEST_F(ProfileStoreTest, OpenFailsWithoutTheDbFolder) {
     CString noDbFolder = folder_.Base() + L"elsewhere\\";
     CreateDirectoryW(noDbFolder, nullptr);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <audioclient.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -208,6 +209,41 @@ bool MusicPackets(FakeAudioPacket& packet, int& call) {
         values[i] = 0.4f * std::sin(static_cast<float>(call * 480 + i / 2) * 0.05f);
     packet = FakeAudioSystem::FloatPacket(values, 2);
     return true;
+}
+
+float HighestBar(const Visualizer& visualizer) {
+    float highest = 0.0f;
+    for (float bar : visualizer.bars)
+        highest = std::max(highest, bar);
+    return highest;
+}
+
+TEST_F(VisualizerCaptureTest, WhenThePacketsStopTheBarsFallAndIdleBegins) {
+    visualizer->idleFrames = 10;
+    visualizer->Init();
+    int call = 0;
+    system.SetPacketSource([&call](FakeAudioPacket& packet) { return MusicPackets(packet, call); });
+    for (int frame = 0; frame < 10; ++frame) {
+        visualizer->RenderFrame();
+        std::this_thread::sleep_for(15ms);
+    }
+    ASSERT_GT(HighestBar(*visualizer), 0.1f) << "the music shows";
+
+    // The music stops: as on Windows, the loopback stream then has no
+    // packets at all, not silent ones.
+    system.SetPacketSource([](FakeAudioPacket&) { return false; });
+    int frames = 0;
+    while (frames < 400 && visualizer->idleCount < visualizer->idleFrames) {
+        visualizer->RenderFrame();
+        std::this_thread::sleep_for(15ms);
+        ++frames;
+    }
+    EXPECT_LT(HighestBar(*visualizer), 0.0001f);
+    for (float level : visualizer->displayLevels)
+        ASSERT_LT(level, 0.0001f);
+    EXPECT_GE(visualizer->idleCount, visualizer->idleFrames) << "idle began after " << frames << " frames";
+    for (float value : visualizer->sampleWindow)
+        ASSERT_EQ(value, 0.0f);
 }
 
 TEST_F(VisualizerCaptureTest, StressDefaultDeviceChangesWhileFramesRender) {

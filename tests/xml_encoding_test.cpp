@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "EncodingNames.h"
@@ -240,6 +241,42 @@ TEST_F(XmlEncodingTest, MissingAndOversizedFilesAreFileErrors) {
     EXPECT_FALSE(document.FindElement(L"old")) << "nothing of the previous text is left";
 }
 
+TEST_F(XmlEncodingTest, BytesThatConvertToNothingAreAFileError) {
+    // Declared encodings the platform cannot decode from bytes.
+    for (const char* encoding : {"utf-32", "UTF-16"}) {
+        SCOPED_TRACE(encoding);
+        std::wstring path = RawFixture(L"nothing.xml", std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                                                           "\"?><r/>");
+        Loaded loaded = LoadText(path);
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_STREQ(loaded.text, L"");
+        EXPECT_NE(loaded.result.Find(L"<file_error msg=\""), -1) << loaded.result.GetString();
+        EXPECT_NE(loaded.result.Find(L"\" n=\"1113\"/>"), -1) << loaded.result.GetString();
+
+        XmlDocument document;
+        EXPECT_FALSE(document.Load(path.c_str()));
+    }
+}
+
+TEST_F(XmlEncodingTest, NullPathsAreFileErrors) {
+    // The C runtime's handler would end the program on Windows.
+    static int invalidParameters = 0;
+    _invalid_parameter_handler previous = _set_invalid_parameter_handler(
+        [](const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) { ++invalidParameters; });
+
+    CString text, result;
+    EXPECT_FALSE(XmlDocument::LoadTextFile(nullptr, text, &result));
+    EXPECT_NE(result.Find(L"\" n=\"87\"/>"), -1) << result.GetString();
+    EXPECT_FALSE(XmlDocument::SaveTextFile(nullptr, L"<r/>", &result));
+    EXPECT_NE(result.Find(L"\" n=\"87\"/>"), -1) << result.GetString();
+    XmlDocument document(L"<r/>");
+    EXPECT_FALSE(document.Load(nullptr));
+    EXPECT_FALSE(document.Save(nullptr));
+
+    _set_invalid_parameter_handler(previous);
+    EXPECT_EQ(invalidParameters, 0);
+}
+
 TEST(XmlEncodingRulesTest, Utf8DetectionChecksSequenceShapesOnly) {
     struct Case {
         std::string bytes;
@@ -258,6 +295,11 @@ TEST(XmlEncodingRulesTest, Utf8DetectionChecksSequenceShapesOnly) {
         {"\xF8\x80\x80\x80\x80", false},
         {"\xFF", false},
         {"\x80\x80", true},          // a stray continuation byte leads a pair
+        {"\xB8\x80", true},          // so does any lead up to 0xDF
+        {"\xA0\xA0\xA0", false},     // one further byte, then one cut off
+        {"\xEF\x80\x80", true},
+        {"\xF7\x80\x80\x80", true},
+        {"\xF7\x80\x80", false},
         {"\xC0\x80", true},          // overlong forms pass
         {"\xF4\x90\x80\x80", true},  // so do values above U+10FFFF
         {std::string("a\0\xE9", 3), true}, // a zero byte ends the test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "XmlDocument.h"
@@ -144,6 +145,67 @@ TEST(XmlParseTest, ManyUnendedElementsCloseInOnePass) {
     while (document.FindElement(L"a")) ++count;
     EXPECT_EQ(count, 60000u) << "all of them end up side by side at the top";
     EXPECT_GE(document.GetResult().GetLength(), XmlDocument::kMaxResultLength);
+}
+
+TEST(XmlParseTest, EndTagsCloseTheSameElementAtAnyDepth) {
+    // An end tag closes the innermost open element of its name, or of a name
+    // that goes on with "=", "[" or "]" behind it. Deep inside other
+    // elements the search for it must find what it finds near the top.
+    struct Case {
+        const wchar_t* outer;
+        const wchar_t* inner;
+        const wchar_t* end;
+        int closed; // 1 outer, 2 inner, 0 none
+    };
+    const Case cases[] = {
+        {L"a", L"b", L"a", 1},       {L"a", L"b", L"b", 2},        {L"a", L"a", L"a", 2},
+        {L"a=1", L"b", L"a", 1},     {L"a[1]", L"b", L"a", 1},     {L"a[1]", L"b", L"a[1", 1},
+        {L"a[1]", L"b", L"a[1]", 1}, {L"a]", L"b", L"a", 1},       {L"a[[", L"b", L"a[", 1},
+        {L"ab", L"b", L"a", 0},      {L"a-b", L"c", L"a", 0},      {L"a", L"c", L"ab", 0},
+        {L"a[2]", L"a=1", L"a[", 0}, {L"a=1", L"a[2]", L"a", 2},   {L"x", L"a==", L"a=", 2},
+        {L"a=1", L"a", L"a=1", 1},   {L"\u4E2D", L"b", L"\u4E2D", 1}, {L"b", L"a", L"", 0},
+    };
+    for (const Case& c : cases) {
+        for (int fillers : {0, 3, 40}) {
+            std::wstring text = L"<" + std::wstring(c.outer) + L"><" + c.inner + L">";
+            for (int i = 0; i < fillers; ++i) text += L"<f>";
+            text += L"</" + std::wstring(c.end) + L">";
+            XmlDocument document(text.c_str());
+            SCOPED_TRACE(testing::PrintToString(text));
+            int endTag = static_cast<int>(std::wcslen(c.end)) + 3;
+            EXPECT_EQ(recordOf(document, 1).EndTagLength(), c.closed == 1 ? endTag : 0);
+            EXPECT_EQ(recordOf(document, 2).EndTagLength(), c.closed == 2 ? endTag : 0);
+            bool lone = document.GetResult().Find(L"<lone_end_tag") == 0;
+            EXPECT_EQ(lone, c.closed == 0) << document.GetResult().GetString();
+        }
+    }
+}
+
+TEST(XmlParseTest, StrayEndTagsUnderDeepNestingAreMatchedInBoundedTime) {
+    // 64 Mi characters: the deepest nesting a record can hold, then stray end
+    // tags. Comparing every end tag with every open element would take about
+    // a million million comparisons and not finish within the test's time.
+    constexpr int kDepth = static_cast<int>(ElementRecord::kMaxLevel);
+    constexpr size_t kLength = size_t{64} << 20;
+    std::wstring text;
+    text.reserve(kLength);
+    for (int i = 0; i < kDepth; ++i) text += L"<a>";
+    size_t strayStart = text.size();
+    while (text.size() + 4 * (kDepth + 1) <= kLength) text += L"</b>";
+    for (int i = 0; i < kDepth; ++i) text += L"</a>";
+
+    XmlDocument document(text.c_str());
+    EXPECT_FALSE(document.IsWellFormed());
+    EXPECT_EQ(document.GetResult().Find(L"<lone_end_tag tagname=\"b\" offset=\"" +
+                                        CString(std::to_wstring(strayStart).c_str()) + L"\"/>"),
+              0)
+        << document.GetResult().Left(200).GetString();
+    EXPECT_EQ(document.GetRecordCount(), static_cast<uint32_t>(kDepth) + 1);
+    const ElementRecord& root = recordOf(document, 1);
+    EXPECT_EQ(root.EndTagLength(), 4u);
+    EXPECT_EQ(root.length, text.size());
+    EXPECT_EQ(recordOf(document, kDepth).EndTagLength(), 4u) << "the innermost closes first";
+    EXPECT_EQ(recordOf(document, kDepth).Level(), static_cast<uint32_t>(kDepth) - 1);
 }
 
 TEST(XmlParseTest, TagsLongerThanTheirRecordFieldAreNotWellFormed) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "FileBytes.h"
@@ -135,6 +136,25 @@ TEST(XmlBuildTest, AnAttributeThatWouldOverflowTheTagIsRefused) {
     EXPECT_FALSE(document.SetAttribute(document.GetCurrent(), L"x", huge.c_str()));
     EXPECT_STREQ(document.GetText(), L"<r/>");
     EXPECT_FALSE(document.AddElement(L"")) << "an element needs a name";
+}
+
+TEST(XmlBuildTest, NamesThatWouldBreakTheMarkupAreRefused) {
+    XmlDocument document(L"<r/>");
+    ASSERT_TRUE(document.FindElement(L"r"));
+    uint32_t r = document.GetCurrent();
+    for (const wchar_t* name : {L"a<b", L"a>", L"a/b", L"/", L"a\"", L"a=b", L"a b", L"a\tb", L"a\r\nb"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        EXPECT_FALSE(document.SetAttribute(r, name, L"1"));
+        EXPECT_FALSE(document.AddElement(name));
+        EXPECT_STREQ(document.GetText(), L"<r/>");
+        EXPECT_EQ(document.GetCurrent(), r);
+    }
+    // Names beyond ASCII and with other punctuation are fine.
+    ASSERT_TRUE(document.SetAttribute(r, L"x:\u540D-1", L"v"));
+    ASSERT_TRUE(document.EnterElement());
+    ASSERT_TRUE(document.AddElement(L"k.\u952E_2", XmlDocument::AddNoLineBreak));
+    EXPECT_STREQ(document.GetText(), L"<r x:\u540D-1=\"v\"><k.\u952E_2/></r>");
+    ExpectRecordsMatchText(document);
 }
 
 TEST(XmlBuildTest, WithoutLineBreaksAnEmptyParentOpensOnOneLine) {
@@ -332,6 +352,22 @@ TEST_F(XmlSaveTest, Utf16DeclarationGetsAMarkSoItReadsBack) {
     ASSERT_TRUE(read.Load(path.c_str()));
     ASSERT_TRUE(read.FindElement(L"r"));
     EXPECT_STREQ(read.GetAttribute(L"v"), L"\u4E2D");
+}
+
+TEST_F(XmlSaveTest, Utf32DeclarationGetsAMarkSoItReadsBack) {
+    const wchar_t* text = L"<?xml version=\"1.0\" encoding=\"UTF-32\"?><r v=\"\u00E9\u4E2D\U0001F600\"/>";
+    XmlDocument document(text);
+    std::wstring path = PathOf(L"utf32.xml");
+    ASSERT_TRUE(document.Save(path.c_str()));
+    std::string bytes = FileBytes::Read(path);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\xFF\xFE\0\0<\0\0\0", 8));
+    EXPECT_EQ(bytes.size(), 4 + 4 * (std::wcslen(text) - 1)) << "the surrogate pair is one value";
+
+    XmlDocument read;
+    ASSERT_TRUE(read.Load(path.c_str())) << read.GetResult().GetString();
+    EXPECT_STREQ(read.GetText(), text);
+    ASSERT_TRUE(read.FindElement(L"r"));
+    EXPECT_STREQ(read.GetAttribute(L"v"), L"\u00E9\u4E2D\U0001F600");
 }
 
 TEST_F(XmlSaveTest, EmptyTextAndUnwritablePaths) {

@@ -15,5 +15,11 @@ std::optional<CString> GetClipboardText();
 // Types the text into the window that has the keyboard focus: the text goes
 // to the clipboard, Ctrl+V is pressed (V held 100 ms) and released, and the
 // clipboard then gets back the text it held before (or is left empty when it
-// held none).
-void PasteText(const CString& text);
+// held none). False, with no key pressed, when the clipboard could not be
+// set: the target would paste whatever the user had copied.
+//
+// The text is offered by delayed rendering, so the system asks for it at the
+// moment the target reads the clipboard; only then (or when no program has
+// read it within two seconds) is the user's clipboard put back. Messages of
+// the calling thread are handled meanwhile.
+bool PasteText(const CString& text);

@@ -59,8 +59,9 @@ void HidDeviceList::AddSupportedDevice(SupportedDevice device) {
 void HidDeviceList::Scan() {
     std::lock_guard<std::mutex> guard(lock_);
     // A system whose HID functions could not be loaded at start-up (hid.dll
-    // missing, or too old a cfgmgr32.dll) shows no keyboards; every scan
-    // tries again.
+    // missing, or too old a cfgmgr32.dll) shows no keyboards. Meant, rather
+    // than giving up for the rest of the run: every scan tries again, so a
+    // keyboard plugged in once the system can load them is found.
     if (!backendReady_) backendReady_ = backend_->Initialise();
     if (!backendReady_) return;
     for (const HidInterfaceInfo& info : backend_->Enumerate()) {
@@ -292,6 +293,9 @@ bool HidDeviceList::GetFirmwareVersion(int& version) {
     uint8_t reply[OutputReportSize];
     std::memcpy(reply, request, sizeof(reply));
     int received = device->GetFeatureReport(reply, FeatureReportSize);
+    // Meant beyond a retry for a reply of another report only: a failed read
+    // is asked once more as well, and when the last read failed the result
+    // is false, not a version made of the request's own bytes.
     if (!Succeeded(received) || reply[0] != KeyboardReportId) {
         // Not ready yet: ask once more for the same report.
         WaitAtLeast(FeaturePauseMs);

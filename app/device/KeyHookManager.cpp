@@ -17,7 +17,14 @@ KeyHookManager::~KeyHookManager() {
 
 int KeyHookManager::Install() {
     if (installed_) return 1;
-    if (processHook) UnhookWindowsHookEx(processHook); // another manager's; only one may report
+    if (processHook) {
+        // Another manager's; only one may report, and that one must know it
+        // has no hook now, or its next Install would report success without
+        // installing one.
+        UnhookWindowsHookEx(processHook);
+        processHook = nullptr;
+        if (hookManager) hookManager->installed_ = false;
+    }
     hookManager = this;
     processHook = SetWindowsHookExW(WH_KEYBOARD_LL, &KeyHookManager::HookProc, GetModuleHandleW(nullptr), 0);
     if (!processHook) {

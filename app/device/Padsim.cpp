@@ -37,6 +37,10 @@ public:
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
+    // A failed wait leaves the mutex to whoever holds it: touching the
+    // handle or the channels then could race another thread's write.
+    bool Owned() const { return owned_; }
+
 private:
     HANDLE mutex_;
     bool owned_ = false;
@@ -68,12 +72,13 @@ Padsim::~Padsim() {
 bool Padsim::SendReport(const uint8_t* data, unsigned length, uint8_t reportId) {
     VirtualHidReport report(data, length, reportId);
     Lock lock(mutex_);
-    if (device_ == INVALID_HANDLE_VALUE) return false;
+    if (!lock.Owned() || device_ == INVALID_HANDLE_VALUE) return false;
     return backend_->Write(device_, report.Data(), VirtualHidReport::kSize);
 }
 
 void Padsim::ResetAllReports() {
     Lock lock(mutex_);
+    if (!lock.Owned()) return;
     for (ReportSlot* slot : {&keyboard_, &mouse_, &consumer_, &fourth_}) {
         slot->Clear();
         slot->Send();
@@ -82,6 +87,7 @@ void Padsim::ResetAllReports() {
 
 bool Padsim::SendUsage(int usagePage, int usage, bool press) {
     Lock lock(mutex_);
+    if (!lock.Owned()) return false;
     switch (usagePage) {
     case kKeyboardPage: {
         unsigned key = static_cast<unsigned>(usage) & 0xFF;
@@ -104,6 +110,7 @@ bool Padsim::SendUsage(int usagePage, int usage, bool press) {
 
 bool Padsim::Reopen() {
     Lock lock(mutex_);
+    if (!lock.Owned()) return false;
     closeDevice();
     return OpenVirtualHid(*backend_, device_);
 }
@@ -115,6 +122,7 @@ bool Padsim::IsOpen() const {
 
 void Padsim::UseBackend(VirtualHidBackend& backend) {
     Lock lock(mutex_);
+    if (!lock.Owned()) return;
     closeDevice();
     backend_ = &backend;
 }

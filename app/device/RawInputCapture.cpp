@@ -91,9 +91,10 @@ CString systemKeyName(USHORT virtualKey) {
     return CString(name);
 }
 
-// Raw input reports both keys of a modifier pair as the generic modifier;
-// the make code (right Shift) or the E0 prefix (right Ctrl, right Alt) tells
-// which one it was.
+// Raw input reports both keys of a modifier pair as the generic modifier.
+// Taking every generic modifier as its left-hand key would record a right
+// Shift, Ctrl or Alt as the left one; meant instead: the make code (right
+// Shift) or the E0 prefix (right Ctrl, right Alt) tells which one it was.
 USHORT sidedVirtualKey(const RAWKEYBOARD& keyboard) {
     constexpr USHORT kRightShiftMakeCode = 0x36;
     bool prefixed = (keyboard.Flags & RI_KEY_E0) != 0;

@@ -55,9 +55,17 @@ public:
             width = static_cast<int>(mode.dmPelsWidth);
             height = static_cast<int>(mode.dmPelsHeight);
         }
+        // The default mode ANDs the pixels it drops together, which darkens
+        // real screen content (text, fine patterns); HALFTONE averages them
+        // and needs its brush origin set.
+        SetStretchBltMode(memoryDc, HALFTONE);
+        SetBrushOrgEx(memoryDc, 0, 0, nullptr);
         StretchBlt(memoryDc, 0, 0, ScreenLight::CaptureWidth, ScreenLight::CaptureHeight, desktopDc, 0, 0, width,
                    height, SRCCOPY);
         GdiFlush();
+        // GDI+ does not support a bitmap that is still selected into a DC.
+        SelectObject(memoryDc, previous);
+        previous = nullptr;
     }
 
     HBITMAP Bitmap() const { return bitmap; }

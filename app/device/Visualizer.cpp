@@ -314,19 +314,36 @@ void Visualizer::ProcessAudio() {
 
 void Visualizer::TakeCapturedPackets() {
     std::lock_guard<std::mutex> guard(captureLock);
+    const auto now = std::chrono::steady_clock::now();
+    const bool took = TakePacketsLocked();
+    // A loopback capture delivers no packets at all while nothing plays: the
+    // window would keep the last music for good, the bars would never fall
+    // and idle would never begin. What passed without packets was silence.
+    if (!took && captureClient && lastIntake != std::chrono::steady_clock::time_point{})
+        FeedSilenceLocked(now - lastIntake);
+    if (took)
+        silentFramesOwed = 0.0;
+    lastIntake = now;
+}
+
+bool Visualizer::TakePacketsLocked() {
+    bool took = false;
     while (captureClient) {
         BYTE* data = nullptr;
         UINT32 frames = 0;
         DWORD flags = 0;
         if (FAILED(captureClient->GetBuffer(&data, &frames, &flags, nullptr, nullptr)) || frames == 0)
-            return;
+            return took;
         if (!data) {
             // The stream is gone; the next restart opens a new one.
             StopCaptureLocked();
-            return;
+            return took;
         }
+        took = true;
         if (flags & AUDCLNT_BUFFERFLAGS_SILENT) {
-            // The buffer of a silent packet holds no meaningful values.
+            // Meant, though the flags could go unread: the buffer of a packet
+            // flagged silent holds no meaningful values, so it is read as
+            // silence rather than as floats.
             newSamples.assign((static_cast<size_t>(frames) + 3) / 4, 0.0f);
             PushSamples(newSamples.data(), newSamples.size());
         } else {
@@ -334,6 +351,21 @@ void Visualizer::TakeCapturedPackets() {
         }
         captureClient->ReleaseBuffer(frames);
     }
+    return took;
+}
+
+void Visualizer::FeedSilenceLocked(std::chrono::steady_clock::duration elapsed) {
+    if (!mixFormat || mixFormat->nSamplesPerSec == 0)
+        return;
+    silentFramesOwed += std::chrono::duration<double>(elapsed).count() * mixFormat->nSamplesPerSec;
+    // One sample stands for four frames, as in a packet; the rest waits for
+    // the next frame.
+    const double samples = std::floor(silentFramesOwed / 4.0);
+    silentFramesOwed -= samples * 4.0;
+    if (samples < 1.0)
+        return;
+    newSamples.assign(static_cast<size_t>(std::min(samples, static_cast<double>(WindowSize))), 0.0f);
+    PushSamples(newSamples.data(), newSamples.size());
 }
 
 void Visualizer::FeedPacket(const BYTE* data, UINT32 frames, const WAVEFORMATEX& format) {

@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -130,6 +131,9 @@ private:
     void RestartCaptureLocked();
     void StopCaptureLocked();
     void TakeCapturedPackets();
+    // True when at least one packet came.
+    bool TakePacketsLocked();
+    void FeedSilenceLocked(std::chrono::steady_clock::duration elapsed);
     void AnalyseWindow();
     float UpdateIdleFactor();
     void PushSamples(const float* samples, size_t count);
@@ -153,4 +157,7 @@ private:
     std::condition_variable wake;
     std::thread renderThread;
     std::vector<float> newSamples;
+    // When packets were last looked for, and frames of silence not yet fed.
+    std::chrono::steady_clock::time_point lastIntake{};
+    double silentFramesOwed = 0.0;
 };

@@ -4,7 +4,7 @@
 
 // One row of t_macrorecord, an event of a macro. The field order is not the
 // table's column order (record_id, macro_id, type, record_index, desc, value,
-// delay_time); rows are read column by name.
+// delay_time); each column is read by its position into the field of its name.
 struct MacroEvent {
     int record_id = 0;
     int macro_id = 0;

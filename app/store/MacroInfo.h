@@ -3,8 +3,8 @@
 #include "CString.h"
 
 // One row of t_macro_data. The field order is not the table's column order
-// (macro_id, play_times, delay_type, delay_time, link_count, name); rows are
-// read column by name.
+// (macro_id, play_times, delay_type, delay_time, link_count, name); each
+// column is read by its position into the field of its name.
 struct MacroInfo {
     int macro_id = 0;
     CString name;

@@ -3,7 +3,8 @@
 #include "CString.h"
 
 // One row of t_profile_data. The field order is not the table's column order
-// (profile, name, status, app, type); rows are read column by name.
+// (profile, name, status, app, type); each column is read by its position
+// into the field of its name.
 struct ProfileRecord {
     int profile = 0;
     CString name;

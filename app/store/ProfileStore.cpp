@@ -34,6 +34,12 @@ bool FileExists(const CString& path) {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The name becomes part of a path in the db folder: a separator or ".." in it
+// would reach files elsewhere, and the factory reset deletes what it reaches.
+bool IsPlainKeyboardName(const CString& name) {
+    return name.Find(L'\\') < 0 && name.Find(L'/') < 0 && name.Find(L"..") < 0;
+}
+
 } // namespace
 
 ProfileStore& ProfileStore::Instance() {
@@ -85,6 +91,12 @@ int ProfileStore::countRows(const char* sql, int parameter) {
 
 bool ProfileStore::Open(const CString& baseFolder, const CString& keyboardName) {
     LockGuard guard(lock_);
+    if (!IsPlainKeyboardName(keyboardName)) {
+        // Refused; what follows must not land in the file opened before.
+        path_.clear();
+        open_ = false;
+        return false;
+    }
     CString file = databaseFile(baseFolder, keyboardName);
     std::string path = WideToUtf8(file);
     if (db_.IsOpen() && connectionPath_ != path) {
@@ -126,13 +138,16 @@ bool ProfileStore::CreateSchema() {
 
 void ProfileStore::Close() {
     LockGuard guard(lock_);
-    if (!open_) return;
-    if (db_.Close()) connectionPath_.clear();
+    // Not only while the open flag is set: a failed switch, close or schema
+    // statement leaves the connection open with the flag clear, and its file
+    // would then stay held until the end of the run.
+    if (db_.IsOpen() && db_.Close()) connectionPath_.clear();
     open_ = false;
 }
 
 bool ProfileStore::DeleteDbFile(const CString& baseFolder, const CString& keyboardName) {
     LockGuard guard(lock_);
+    if (!IsPlainKeyboardName(keyboardName)) return false;
     CString file = databaseFile(baseFolder, keyboardName);
     DeleteFileW(file);
     if (FileExists(file)) return false;

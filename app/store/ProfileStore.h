@@ -40,7 +40,8 @@ public:
 
     // Opens the keyboard's file, creating it with the full schema when it is
     // missing; an existing file is opened as it is. The store creates no
-    // folders: the "db" folder must exist.
+    // folders: the "db" folder must exist. A keyboard name holding a path
+    // separator or ".." is refused here and by DeleteDbFile.
     bool Open(const CString& baseFolder, const CString& keyboardName);
     void Close();
     // Deletes the keyboard's file and the journal files beside it; true when
@@ -68,7 +69,8 @@ public:
     int GetKeyAssignments(int profile, int fnLayer, std::vector<KeyAssignment*>& records);
     bool DeleteKeyAssignments(int profile);
     int AddKeyAction(const CString& desc, const CString& param, int type);
-    // False, with the outputs unchanged, when there is no such action.
+    // False only without a connection; without such an action the outputs
+    // keep their values and the result is true.
     bool GetKeyAction(int id, CString& desc, CString& param, int& type);
 
     // Macros (t_macro_data) and their events (t_macrorecord).

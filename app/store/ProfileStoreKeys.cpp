@@ -42,7 +42,11 @@ int ProfileStore::SaveKeyAssignment(const KeyAssignment& record) {
     statement.BindInt(1, record.profile);
     statement.BindInt(2, record.fn_layer);
     statement.BindInt(3, record.key_code);
-    statement.Step();
+    if (!IsWriteSuccess(statement.Step())) {
+        // The insert would add a second row for the key.
+        transaction.Rollback();
+        return 0;
+    }
     if (record.macro_value == 0 && record.macro_value2 == 0) {
         commitOrRollBack(transaction);
         return 0;
@@ -112,9 +116,12 @@ int ProfileStore::AddKeyAction(const CString& desc, const CString& param, int ty
 bool ProfileStore::GetKeyAction(int id, CString& desc, CString& param, int& type) {
     LockGuard guard(lock_);
     SQLiteStatement statement;
-    prepare(statement, "SELECT macro_desc, param, type FROM t_key_otherdata WHERE macro_value = ?");
+    if (prepare(statement, "SELECT macro_desc, param, type FROM t_key_otherdata WHERE macro_value = ?") != Ok)
+        return false;
     statement.BindInt(1, id);
-    if (statement.Step() != Row) return false;
+    // A missing row is no failure: the outputs keep what the caller put in,
+    // type 0 meaning no action.
+    if (statement.Step() != Row) return true;
     desc = TextColumn(statement, 0);
     param = TextColumn(statement, 1);
     type = statement.GetInt(2);

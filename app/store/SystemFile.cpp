@@ -3,6 +3,12 @@
 #include <windows.h>
 
 FILE* SystemFile::Open(const wchar_t* path, bool write) {
+    // The C runtime answers a null path with its invalid-parameter handler,
+    // which ends the program.
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     SetLastError(ERROR_SUCCESS);
     return _wfopen(path, write ? L"wb" : L"rb");
 }

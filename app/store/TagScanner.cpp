@@ -1,18 +1,17 @@
 #include "TagScanner.h"
 
+#include "XmlCharacters.h"
 #include "XmlDocument.h"
 
 namespace {
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
-bool isQuote(wchar_t c) { return c == L'"' || c == L'\''; }
+using XmlCharacters::EndsTagName;
+using XmlCharacters::IsBlank;
+using XmlCharacters::IsQuote;
 
 // A start tag: "<" and then a letter, "_", ":" or anything above "`"
 // (lower-case letters and every character beyond ASCII).
 bool startsTagName(wchar_t c) { return (c >= L'A' && c <= L'Z') || c == L'_' || c == L':' || c > L'`'; }
-
-// Where a tag name ends in a start or end tag.
-bool endsTagName(wchar_t c) { return c == 0 || isBlank(c) || c == L'/' || c == L'>'; }
 
 bool endsScannedName(wchar_t c) {
     switch (c) {
@@ -26,14 +25,14 @@ bool endsScannedName(wchar_t c) {
 
 // Attribute names and values outside quotes.
 bool endsAttributeName(wchar_t c) {
-    return c == 0 || isBlank(c) || c == L'=' || c == L'>' || c == L'/' || c == L'?';
+    return c == 0 || IsBlank(c) || c == L'=' || c == L'>' || c == L'/' || c == L'?';
 }
-bool endsAttributeValue(wchar_t c) { return c == 0 || isBlank(c) || c == L'>'; }
+bool endsAttributeValue(wchar_t c) { return c == 0 || IsBlank(c) || c == L'>'; }
 
 } // namespace
 
 bool TagScanner::SkipWhitespace() {
-    while (isBlank(at(next))) ++next;
+    while (IsBlank(at(next))) ++next;
     tokenStart = tokenEnd = next;
     return at(next) != 0;
 }
@@ -110,7 +109,7 @@ int TagScanner::malformed(XmlNode& node, const wchar_t* code, int from) {
             if (c == quote) quote = 0;
         } else if (c == L'>') {
             return finish(node, XmlNode::Malformed, i + 1);
-        } else if (isQuote(c)) {
+        } else if (IsQuote(c)) {
             quote = c;
         }
     }
@@ -127,7 +126,7 @@ int TagScanner::NextNode(XmlNode& node) {
 
     if (p[i] != L'<') {
         int j = i;
-        while (isBlank(p[j])) ++j;
+        while (IsBlank(p[j])) ++j;
         if (p[j] == L'<' || p[j] == 0) return finish(node, XmlNode::Whitespace, j);
         while (p[j] != L'<' && p[j] != 0) ++j;
         return finish(node, XmlNode::Text, j);
@@ -165,7 +164,7 @@ int TagScanner::NextNode(XmlNode& node) {
 int TagScanner::scanStartTag(XmlNode& node) {
     const wchar_t* p = text;
     int j = node.start + 1;
-    while (!endsTagName(p[j])) ++j;
+    while (!EndsTagName(p[j])) ++j;
     node.nameStart = node.start + 1;
     node.nameLength = j - node.nameStart;
     int nameEnd = j;
@@ -181,7 +180,7 @@ int TagScanner::scanStartTag(XmlNode& node) {
         }
         if (c == L'=') {
             afterEquals = true;
-        } else if (afterEquals && isQuote(c)) {
+        } else if (afterEquals && IsQuote(c)) {
             ++j;
             while (p[j] != c && p[j] != 0) ++j;
             if (p[j] == 0) {
@@ -189,13 +188,13 @@ int TagScanner::scanStartTag(XmlNode& node) {
                 return unterminated(node, L"start_tag");
             }
             afterEquals = false;
-        } else if (!isBlank(c)) {
+        } else if (!IsBlank(c)) {
             afterEquals = false;
         }
     }
     if (p[j - 1] == L'/') {
         int before = j - 2;
-        node.empty = j - 1 == nameEnd || isBlank(p[before]) || isQuote(p[before]);
+        node.empty = j - 1 == nameEnd || IsBlank(p[before]) || IsQuote(p[before]);
     }
     return finish(node, XmlNode::StartTag, j + 1);
 }
@@ -203,7 +202,7 @@ int TagScanner::scanStartTag(XmlNode& node) {
 int TagScanner::scanEndTag(XmlNode& node) {
     const wchar_t* p = text;
     int j = node.start + 2;
-    while (!endsTagName(p[j])) ++j;
+    while (!EndsTagName(p[j])) ++j;
     node.nameStart = node.start + 2;
     node.nameLength = j - node.nameStart;
     while (p[j] != L'>') {
@@ -265,7 +264,7 @@ int TagScanner::scanDocumentType(XmlNode& node) {
                 }
                 if (quote) {
                     if (p[j] == quote) quote = 0;
-                } else if (isQuote(p[j])) {
+                } else if (IsQuote(p[j])) {
                     quote = p[j];
                 }
             }
@@ -310,7 +309,7 @@ bool TagScanner::FindAttribute(const wchar_t* name) {
             return false;
         }
 
-        if (isQuote(c)) {
+        if (IsQuote(c)) {
             int j = i + 1;
             while (at(j) != c && at(j) != 0) ++j;
             tokenStart = i + 1;

@@ -37,6 +37,12 @@ public:
     // Otherwise false, with the next index behind the last attribute, where a
     // new one is to be inserted.
     bool FindAttribute(const wchar_t* name);
+    // FindAttribute over the tag from `from` (behind its "<") to its ">" at tagEnd.
+    bool FindAttributeIn(int from, int tagEnd, const wchar_t* name) {
+        next = tokenStart = tokenEnd = from;
+        end = tagEnd;
+        return FindAttribute(name);
+    }
 
     int TokenLength() const { return tokenEnd - tokenStart; }
     CString Token() const { return CString(text + tokenStart, tokenEnd - tokenStart); }

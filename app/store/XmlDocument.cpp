@@ -3,19 +3,17 @@
 #include <cwchar>
 #include <vector>
 
+#include "OpenElementStack.h"
+#include "TagEdit.h"
 #include "TagScanner.h"
+#include "XmlCharacters.h"
 #include "XmlEntities.h"
 #include "XmlFile.h"
 #include "XmlNode.h"
 
 namespace {
 
-constexpr wchar_t kLineBreak[] = L"\r\n";
-
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
-bool endsTagName(wchar_t c) { return c == 0 || isBlank(c) || c == L'/' || c == L'>'; }
-
-int textLength(const wchar_t* text) { return text ? static_cast<int>(std::wcslen(text)) : 0; }
+using XmlCharacters::EndsTagName;
 
 void appendNumber(CString& out, int number) {
     wchar_t digits[12];
@@ -33,45 +31,6 @@ CString numberText(int number) {
     CString text;
     appendNumber(text, number);
     return text;
-}
-
-// Where a value or a new attribute goes in a start tag: replace `removed`
-// units at `offset` by `insert`.
-struct TagEdit {
-    int offset = 0;
-    int removed = 0;
-    CString insert;
-};
-
-// The edit that sets an attribute in the start tag at tagStart (its "<")
-// whose ">" is at tagEnd; the value is already escaped.
-TagEdit attributeEdit(const wchar_t* text, int tagStart, int tagEnd, const wchar_t* name, const CString& value) {
-    TagScanner scanner(text, tagStart + 1);
-    scanner.end = tagEnd;
-    CString quoted = L"\"" + value + L"\"";
-    TagEdit edit;
-    if (!scanner.FindAttribute(name)) {
-        edit.offset = scanner.next;
-        edit.insert = L" " + CString(name) + L"=" + quoted;
-    } else if (scanner.valueless) {
-        edit.offset = scanner.tokenEnd;
-        edit.insert = L"=" + quoted;
-    } else if (scanner.quoted) {
-        edit.offset = scanner.tokenStart - 1;
-        int end = scanner.tokenEnd < tagEnd ? scanner.tokenEnd + 1 : scanner.tokenEnd;
-        edit.removed = end - edit.offset;
-        edit.insert = quoted;
-    } else {
-        edit.offset = scanner.tokenStart;
-        edit.removed = scanner.TokenLength();
-        edit.insert = quoted;
-    }
-    return edit;
-}
-
-void applyEdit(CString& text, const TagEdit& edit) {
-    CString tail = text.Mid(edit.offset + edit.removed);
-    text = text.Left(edit.offset) + edit.insert + tail;
 }
 
 bool validBracket(const wchar_t* name, int& i) {
@@ -110,46 +69,6 @@ bool validSearchName(const wchar_t* name) {
         ++i;
     }
     return true;
-}
-
-bool equalsIgnoringCase(const wchar_t* text, int length, const wchar_t* word) {
-    for (int i = 0; i < length; ++i) {
-        wchar_t a = text[i], b = word[i];
-        if (b == 0) return false;
-        if (a >= L'A' && a <= L'Z') a = static_cast<wchar_t>(a + 32);
-        if (b >= L'A' && b <= L'Z') b = static_cast<wchar_t>(b + 32);
-        if (a != b) return false;
-    }
-    return word[length] == 0;
-}
-
-// The charset named in a Content-Type value such as "text/html; charset=gb2312".
-CString charsetOf(const wchar_t* value, int length) {
-    static constexpr wchar_t kWord[] = L"charset";
-    constexpr int kWordLength = 7;
-    for (int i = 0; i + kWordLength <= length; ++i) {
-        if (!equalsIgnoringCase(value + i, kWordLength, kWord)) continue;
-        int j = i + kWordLength;
-        while (j < length && isBlank(value[j])) ++j;
-        if (j >= length || value[j] != L'=') continue;
-        ++j;
-        while (j < length && isBlank(value[j])) ++j;
-        int first = j;
-        while (j < length && !isBlank(value[j]) && value[j] != L';' && value[j] != L',' && value[j] != L'"' &&
-               value[j] != L'\'')
-            ++j;
-        return CString(value + first, j - first);
-    }
-    return CString();
-}
-
-// An attribute of a tag, read by a scanner placed at `from` (behind the "<",
-// or the "<?" of a processing instruction) that stops at the tag's ">".
-bool findTagAttribute(const wchar_t* text, int from, int tagEnd, unsigned flags, const wchar_t* name,
-                      TagScanner& scanner) {
-    scanner = TagScanner(text, from, flags);
-    scanner.end = tagEnd;
-    return scanner.FindAttribute(name);
 }
 
 } // namespace
@@ -223,24 +142,17 @@ void XmlDocument::linkAfter(uint32_t before, uint32_t index) {
 CString XmlDocument::tagName(uint32_t index) const {
     const wchar_t* name = text_.GetString() + record(index).start + 1;
     int length = 0;
-    while (!endsTagName(name[length])) ++length;
+    while (!EndsTagName(name[length])) ++length;
     return CString(name, length);
 }
 
 // ---------------------------------------------------------------------------
 // Parsing
 
-struct XmlDocument::OpenElement {
-    int nameStart;
-    int nameLength;
-    uint32_t index;
-};
-
 class XmlDocument::Parser {
 public:
-    explicit Parser(XmlDocument& document) : doc_(document), text_(document.text_.GetString()) {
-        open_.reserve(7);
-    }
+    explicit Parser(XmlDocument& document)
+        : doc_(document), text_(document.text_.GetString()), open_(text_) {}
 
     void Run() {
         TagScanner scanner(text_);
@@ -284,58 +196,45 @@ private:
     void startTag(const XmlNode& node) {
         if (static_cast<uint32_t>(node.length) > ElementRecord::kMaxStartTagLength)
             return refuse(L"tag_too_long", node);
-        if (open_.size() > ElementRecord::kMaxLevel) return refuse(L"nesting_too_deep", node);
+        if (open_.Size() > ElementRecord::kMaxLevel) return refuse(L"nesting_too_deep", node);
 
         uint32_t index = doc_.takeRecord();
         ElementRecord& element = doc_.record(index);
         element.start = static_cast<uint32_t>(node.start);
         element.length = static_cast<uint32_t>(node.length);
         element.SetTagLengths(static_cast<uint32_t>(node.length), 0);
-        element.levelFlags = static_cast<uint32_t>(open_.size());
+        element.levelFlags = static_cast<uint32_t>(open_.Size());
         element.firstChild = 0;
         doc_.linkLastChild(currentParent_, index);
         if (!node.empty) {
-            open_.push_back({node.nameStart, node.nameLength, index});
+            open_.Push(node.nameStart, node.nameLength, index);
             currentParent_ = index;
         }
-    }
-
-    // The end tag's name against an open element's name: equal, or the
-    // open name goes on with "=", "[" or "]".
-    bool closes(const XmlNode& node, const OpenElement& open) const {
-        if (node.nameLength > open.nameLength) return false;
-        if (std::wmemcmp(text_ + node.nameStart, text_ + open.nameStart, static_cast<size_t>(node.nameLength)) != 0)
-            return false;
-        if (node.nameLength == open.nameLength) return true;
-        wchar_t rest = text_[open.nameStart + node.nameLength];
-        return rest == L'=' || rest == L'[' || rest == L']';
     }
 
     void endTag(const XmlNode& node) {
         if (static_cast<uint32_t>(node.length) > ElementRecord::kMaxEndTagLength)
             return refuse(L"tag_too_long", node);
-        size_t depth = open_.size();
-        while (depth > 0 && !closes(node, open_[depth - 1])) --depth;
-        if (depth == 0) {
+        size_t matched = open_.FindClosed(node.nameStart, node.nameLength);
+        if (matched == OpenElementStack::kNotFound) {
             markIllFormed();
             if (logging())
                 AppendResult(doc_.result_, L"lone_end_tag", 0, CString(text_ + node.nameStart, node.nameLength),
                              node.start);
             return;
         }
-        size_t matched = depth - 1;
         closeUnended(matched + 1, node.start + 2);
         ElementRecord& element = doc_.record(open_[matched].index);
         element.length = static_cast<uint32_t>(node.start + node.length) - element.start;
         element.SetTagLengths(element.StartTagLength(), static_cast<uint32_t>(node.length));
-        open_.pop_back();
+        open_.Truncate(matched);
         currentParent_ = element.parent;
     }
 
     // Closes the open elements from `keep` inward as having no end tag; the
     // outermost goes first so that every child is moved up only once.
     void closeUnended(size_t keep, int offset2) {
-        for (size_t i = keep; i < open_.size(); ++i) {
+        for (size_t i = keep; i < open_.Size(); ++i) {
             uint32_t index = open_[i].index;
             ElementRecord& element = doc_.record(index);
             element.Set(ElementRecord::kNoEndTag);
@@ -352,9 +251,9 @@ private:
                              CString(text_ + open_[i].nameStart, open_[i].nameLength), static_cast<int>(element.start),
                              offset2);
         }
-        if (keep < open_.size()) {
+        if (keep < open_.Size()) {
             currentParent_ = keep ? open_[keep - 1].index : 0;
-            open_.resize(keep);
+            open_.Truncate(keep);
         }
     }
 
@@ -384,7 +283,7 @@ private:
 
     XmlDocument& doc_;
     const wchar_t* text_;
-    std::vector<OpenElement> open_;
+    OpenElementStack open_;
     uint32_t currentParent_ = 0;
 };
 
@@ -459,7 +358,7 @@ CString XmlDocument::GetAttributeAt(uint32_t index, const wchar_t* name) const {
     const ElementRecord& element = record(index);
     TagScanner scanner(text_);
     int tagEnd = static_cast<int>(element.start + element.StartTagLength()) - 1;
-    if (!findTagAttribute(text_, static_cast<int>(element.start) + 1, tagEnd, 0, name, scanner)) return CString();
+    if (!scanner.FindAttributeIn(static_cast<int>(element.start) + 1, tagEnd, name)) return CString();
     return UnescapeText(text_.GetString() + scanner.tokenStart, scanner.TokenLength());
 }
 
@@ -467,7 +366,7 @@ CString XmlDocument::GetAttributeAt(uint32_t index, const wchar_t* name) const {
 // Escaping
 
 CString XmlDocument::EscapeText(const wchar_t* text, bool attribute) {
-    int length = textLength(text);
+    int length = XmlCharacters::Length(text);
     CString out;
     out.Preallocate(length + length / 10 + 7);
     int plain = 0; // start of the run not yet copied
@@ -601,13 +500,13 @@ void XmlDocument::AppendResult(CString& record, const wchar_t* code, int options
     XmlNode node;
     for (int kind; (kind = scanner.NextNode(node)) != XmlNode::EndOfText;) {
         if (kind != XmlNode::StartTag) continue;
-        if (node.nameLength != textLength(code) ||
+        if (node.nameLength != XmlCharacters::Length(code) ||
             std::wmemcmp(record.GetString() + node.nameStart, code, static_cast<size_t>(node.nameLength)) != 0)
             continue;
         int tagEnd = node.start + node.length - 1;
         auto set = [&](const wchar_t* name, const CString& value) {
-            TagEdit edit = attributeEdit(record, node.start, tagEnd, name, value);
-            applyEdit(record, edit);
+            TagEdit edit = TagEdit::SetAttribute(record, node.start, tagEnd, name, value);
+            edit.ApplyTo(record);
             tagEnd += edit.insert.GetLength() - edit.removed;
         };
         if (text) set(textName, EscapeText(text, true));
@@ -615,155 +514,6 @@ void XmlDocument::AppendResult(CString& record, const wchar_t* code, int options
         if (number2 != -1) set(L"offset2", numberText(number2));
         return;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Building
-
-void XmlDocument::replaceText(int offset, int removed, const wchar_t* insert, int length) {
-    int old = text_.GetLength();
-    int newLength = old - removed + length;
-    if (newLength > textCapacity_) textCapacity_ = newLength + newLength / 2 + 128;
-    wchar_t* buffer = text_.GetBuffer(textCapacity_);
-    std::wmemmove(buffer + offset + length, buffer + offset + removed, static_cast<size_t>(old - offset - removed));
-    std::wmemcpy(buffer + offset, insert, static_cast<size_t>(length));
-    text_.ReleaseBuffer(newLength);
-}
-
-void XmlDocument::moveSubtree(uint32_t root, int delta) {
-    // Depth first without recursion: documents may nest deeply.
-    uint32_t index = root;
-    for (;;) {
-        ElementRecord& element = record(index);
-        element.start += static_cast<uint32_t>(delta);
-        if (element.firstChild) {
-            index = element.firstChild;
-            continue;
-        }
-        while (index != root && !record(index).next) index = record(index).parent;
-        if (index == root) return;
-        index = record(index).next;
-    }
-}
-
-// After an edit of delta units at offset, in (fromContains) or behind the
-// element `from`: later elements move, enclosing ones grow.
-void XmlDocument::shiftRecords(uint32_t from, int offset, int delta, bool fromContains) {
-    if (delta == 0) return;
-    uint32_t index = from;
-    if (fromContains) {
-        ElementRecord& element = record(index);
-        element.length += static_cast<uint32_t>(delta);
-        for (uint32_t child = element.firstChild; child; child = record(child).next)
-            if (static_cast<int>(record(child).start) >= offset) moveSubtree(child, delta);
-        if (index == 0) return;
-    }
-    for (;;) {
-        for (uint32_t sibling = record(index).next; sibling; sibling = record(sibling).next)
-            moveSubtree(sibling, delta);
-        index = record(index).parent;
-        record(index).length += static_cast<uint32_t>(delta);
-        if (index == 0) return;
-    }
-}
-
-bool XmlDocument::AddElement(const wchar_t* name, int options) {
-    int nameLength = textLength(name);
-    if (nameLength == 0) return false;
-    bool lineBreaks = (options & AddNoLineBreak) == 0;
-    uint32_t tagLength = static_cast<uint32_t>(nameLength) + 3;
-    if (tagLength > ElementRecord::kMaxStartTagLength) return false;
-
-    uint32_t parent = parent_;
-    uint32_t before = kind_ == 1 ? current_ : 0;
-    uint32_t level = parent ? record(parent).Level() + 1 : 0;
-    if (level > ElementRecord::kMaxLevel) return false;
-
-    CString element = L"<" + CString(name) + L"/>";
-    if (lineBreaks) element += kLineBreak;
-
-    const ElementRecord& host = record(parent);
-    uint32_t hostStartTag = host.StartTagLength();
-    bool emptyElement = parent && host.EndTagLength() == 0 && host.length == hostStartTag && hostStartTag >= 4 &&
-                        text_[static_cast<int>(host.start + hostStartTag) - 2] == L'/';
-    bool emptyContent = parent && host.EndTagLength() > 0 && host.length == hostStartTag + host.EndTagLength();
-
-    int offset;
-    int removed = 0;
-    int elementStart;
-    CString insert;
-    CString parentName;
-    if (emptyElement) {
-        // "<p/>" opens up into "<p>", the child, "</p>".
-        parentName = tagName(parent);
-        if (static_cast<uint32_t>(parentName.GetLength()) + 3 > ElementRecord::kMaxEndTagLength) return false;
-        offset = static_cast<int>(host.start + hostStartTag) - 2;
-        removed = 1;
-        insert = L">";
-        if (lineBreaks) insert += kLineBreak;
-        elementStart = offset + insert.GetLength();
-        insert += element + L"</" + parentName;
-    } else if (emptyContent) {
-        offset = static_cast<int>(host.start + hostStartTag);
-        insert = lineBreaks ? kLineBreak + element : element;
-        elementStart = offset + (lineBreaks ? 2 : 0);
-    } else {
-        if (before)
-            offset = static_cast<int>(record(before).End());
-        else
-            offset = parent ? static_cast<int>(host.End() - host.EndTagLength()) : text_.GetLength();
-        if (lineBreaks) {
-            // Behind the line break that ended the previous element.
-            int skip = offset;
-            while (isBlank(text_[skip])) ++skip;
-            if (skip >= text_.GetLength() || text_[skip] == L'<') offset = skip;
-        }
-        insert = element;
-        elementStart = offset;
-    }
-
-    if (static_cast<int64_t>(text_.GetLength()) + insert.GetLength() > 0x7FFFFFF0) return false;
-    uint32_t index = takeRecord();
-    replaceText(offset, removed, insert, insert.GetLength());
-    int delta = insert.GetLength() - removed;
-    if (emptyElement)
-        record(parent).SetTagLengths(hostStartTag - 1, static_cast<uint32_t>(parentName.GetLength()) + 3);
-    if (before && !emptyElement && !emptyContent)
-        shiftRecords(before, offset, delta, false);
-    else
-        shiftRecords(parent, offset, delta, true);
-
-    ElementRecord& added = record(index);
-    added = ElementRecord{};
-    added.start = static_cast<uint32_t>(elementStart);
-    added.length = tagLength;
-    added.SetTagLengths(tagLength, 0);
-    added.levelFlags = level;
-    if (before)
-        linkAfter(before, index);
-    else
-        linkLastChild(parent, index);
-
-    current_ = index;
-    child_ = 0;
-    kind_ = 1;
-    return true;
-}
-
-bool XmlDocument::SetAttribute(uint32_t index, const wchar_t* name, const wchar_t* value) {
-    if (index == 0 || index >= nextFree_ || kind_ != 1 || textLength(name) == 0) return false;
-    ElementRecord& element = record(index);
-    int tagEnd = static_cast<int>(element.start + element.StartTagLength()) - 1;
-    TagEdit edit = attributeEdit(text_, static_cast<int>(element.start), tagEnd, name,
-                                 EscapeText(value ? value : L"", true));
-    int delta = edit.insert.GetLength() - edit.removed;
-    if (static_cast<int64_t>(element.StartTagLength()) + delta > ElementRecord::kMaxStartTagLength) return false;
-    if (static_cast<int64_t>(text_.GetLength()) + delta > 0x7FFFFFF0) return false;
-
-    replaceText(edit.offset, edit.removed, edit.insert, edit.insert.GetLength());
-    element.SetTagLengths(element.StartTagLength() + static_cast<uint32_t>(delta), element.EndTagLength());
-    shiftRecords(index, edit.offset, delta, true);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -797,72 +547,3 @@ bool XmlDocument::Load(const wchar_t* path) {
 
 bool XmlDocument::Save(const wchar_t* path) { return SaveTextFile(path, text_, &result_, &flags_); }
 
-CString XmlDocument::GetDeclaredEncoding(const wchar_t* text) {
-    if (!text) return CString();
-    TagScanner scanner(text, 0, TagScanner::kIgnoreCase);
-    XmlNode node;
-    bool html = false;
-    for (;;) {
-        switch (scanner.NextNode(node)) {
-        case XmlNode::ProcessingInstruction: {
-            if (node.start != 0) break;
-            TagScanner target(text, 2, TagScanner::kIgnoreCase);
-            target.ScanName();
-            if (!target.Match(L"xml")) break;
-            TagScanner attribute(text);
-            if (!findTagAttribute(text, 2, node.start + node.length - 1, TagScanner::kIgnoreCase, L"encoding",
-                                  attribute))
-                return CString();
-            return attribute.Token();
-        }
-        case XmlNode::StartTag: {
-            TagScanner name(text, node.start + 1, TagScanner::kIgnoreCase);
-            name.ScanName();
-            if (!html) {
-                if (!name.Match(L"html")) return CString();
-                html = true;
-                break;
-            }
-            if (!name.Match(L"meta")) break;
-            int tagEnd = node.start + node.length - 1;
-            TagScanner attribute(text);
-            if (!findTagAttribute(text, node.start + 1, tagEnd, TagScanner::kIgnoreCase, L"http-equiv", attribute) ||
-                !equalsIgnoringCase(text + attribute.tokenStart, attribute.TokenLength(), L"Content-Type"))
-                break;
-            if (!findTagAttribute(text, node.start + 1, tagEnd, TagScanner::kIgnoreCase, L"content", attribute))
-                break;
-            return charsetOf(text + attribute.tokenStart, attribute.TokenLength());
-        }
-        case XmlNode::EndTag: {
-            if (!html) break;
-            TagScanner name(text, node.nameStart, TagScanner::kIgnoreCase);
-            name.ScanName();
-            if (name.Match(L"head")) return CString();
-            break;
-        }
-        case XmlNode::Malformed:
-        case XmlNode::EndOfText:
-            return CString();
-        default:
-            break;
-        }
-    }
-}
-
-bool XmlDocument::DetectUtf8(const char* bytes, int length) {
-    if (!bytes) return true;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-    for (int i = 0; i < length && data[i];) {
-        unsigned char lead = data[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int further = !(lead & 0x20) ? 1 : !(lead & 0x10) ? 2 : !(lead & 0x08) ? 3 : -1;
-        if (further < 0) return false;
-        for (int k = 1; k <= further; ++k)
-            if (i + k >= length || !(data[i + k] & 0x80)) return false;
-        i += 1 + further;
-    }
-    return true;
-}

@@ -109,7 +109,6 @@ public:
     uint32_t GetRecordCount() const { return nextFree_; }
 
 private:
-    struct OpenElement;
     class Parser;
 
     ElementRecord& record(uint32_t index) { return records_[index]; }

@@ -26,6 +26,12 @@ constexpr ByteOrderMark kMarks[] = {
     {{0xFE, 0xFF, 0}, 2, L"UTF-16BE", XmlDocument::BomUtf16Be},
 };
 
+// The little-endian UTF-32 mark. It is no row of the table: the writer's
+// UTF-32 has no document flag, and the mark is tested before "FF FE" because
+// a UTF-16 text never starts with a zero unit.
+constexpr unsigned char kUtf32Mark[] = {0xFF, 0xFE, 0x00, 0x00};
+constexpr wchar_t kUtf32Encoding[] = L"UTF-32LE";
+
 constexpr int kHeadLength = 1024;
 constexpr unsigned kNoUnicodeTranslation = 1113; // ERROR_NO_UNICODE_TRANSLATION
 
@@ -85,6 +91,13 @@ bool XmlFile::OpenForReading(FILE* stream) {
 
 void XmlFile::findEncoding(const char* head, int length) {
     flags_ &= ~XmlDocument::BomFlags;
+    if (length >= 4 && std::memcmp(head, kUtf32Mark, 4) == 0) {
+        encoding_ = kUtf32Encoding;
+        unitSize_ = 4;
+        position_ = 4;
+        XmlDocument::AppendResult(result_, L"bom", 0);
+        return;
+    }
     for (const ByteOrderMark& mark : kMarks) {
         if (length < mark.length || std::memcmp(head, mark.bytes, static_cast<size_t>(mark.length)) != 0) continue;
         flags_ |= mark.flag;
@@ -114,7 +127,34 @@ bool XmlFile::ReadText(CString& text) {
     }
     if (std::fseek(file_, static_cast<long>(position_), SEEK_SET) != 0) return reportError();
     if (flags_ & (XmlDocument::BomUtf16Le | XmlDocument::BomUtf16Be)) return readUtf16(text, byteCount);
+    if (unitSize_ == 4) return readUtf32(text, byteCount);
     return readBytes(text, byteCount);
+}
+
+bool XmlFile::readUtf32(CString& text, int64_t byteCount) {
+    int units = static_cast<int>(byteCount / 4);
+    std::vector<uint32_t> values(static_cast<size_t>(units));
+    int read = static_cast<int>(std::fread(values.data(), 4, values.size(), file_));
+    if (read < units && std::ferror(file_)) return reportError();
+    XmlDocument::AppendResult(result_, L"read", XmlDocument::ResultEncoding | XmlDocument::ResultLength, encoding_,
+                              read);
+    int removed = removeZeros(values.data(), read);
+    if (removed) XmlDocument::AppendResult(result_, L"nulls_removed", XmlDocument::ResultCount, nullptr, removed);
+    return convertToText(text, reinterpret_cast<const char*>(values.data()), 4 * (read - removed));
+}
+
+bool XmlFile::convertToText(CString& text, const char* bytes, int length) {
+    TextConverter converter(encoding_, bytes, length);
+    int count = converter.Convert(nullptr, L"UTF-16");
+    // Bytes that the encoding turns into nothing (one the platform cannot
+    // decode, such as a declared "utf-32") would load as an empty success.
+    if (count <= 0 && length > 0) return reportError(kNoUnicodeTranslation);
+    converter.targetCapacity = count + count / 100 + 1;
+    int produced = converter.Convert(text.GetBuffer(converter.targetCapacity), L"UTF-16");
+    text.ReleaseBuffer(produced);
+    XmlDocument::AppendResult(result_, L"converted_to", XmlDocument::ResultEncoding | XmlDocument::ResultLength,
+                              L"UTF-16", produced);
+    return true;
 }
 
 bool XmlFile::readUtf16(CString& text, int64_t byteCount) {
@@ -165,14 +205,7 @@ bool XmlFile::readBytes(CString& text, int64_t byteCount) {
         XmlDocument::AppendResult(result_, L"utf8_detection", 0);
     }
 
-    TextConverter converter(encoding_, bytes.get(), length);
-    int count = converter.Convert(nullptr, L"UTF-16");
-    converter.targetCapacity = count + count / 100 + 1;
-    int produced = converter.Convert(text.GetBuffer(converter.targetCapacity), L"UTF-16");
-    text.ReleaseBuffer(produced);
-    XmlDocument::AppendResult(result_, L"converted_to", XmlDocument::ResultEncoding | XmlDocument::ResultLength,
-                              L"UTF-16", produced);
-    return true;
+    return convertToText(text, bytes.get(), length);
 }
 
 bool XmlFile::OpenForWriting(const wchar_t* path) {
@@ -205,6 +238,11 @@ bool XmlFile::writeMark() {
 
 bool XmlFile::writeUnicodeMark() {
     int codePage = GetEncodingCodePage(encoding_);
+    if (codePage == kUtf32CodePage) {
+        XmlDocument::AppendResult(result_, L"bom", 0);
+        if (std::fwrite(kUtf32Mark, 1, sizeof kUtf32Mark, file_) != sizeof kUtf32Mark) return reportError();
+        return true;
+    }
     if (codePage == kUtf16CodePage)
         flags_ |= XmlDocument::BomUtf16Le;
     else if (codePage == kUtf16BigEndianCodePage)
@@ -219,7 +257,8 @@ bool XmlFile::WriteText(const CString& text) {
     if (encoding_.IsEmpty() && !text.IsEmpty()) {
         encoding_ = XmlDocument::GetDeclaredEncoding(text);
         if (encoding_.IsEmpty()) encoding_ = L"UTF-8";
-        // A UTF-16 file without a mark could not be read back: give it one.
+        // A UTF-16 or UTF-32 file without a mark could not be read back: give
+        // it one.
         if (!writeUnicodeMark()) return false;
     }
     if (text.IsEmpty()) {

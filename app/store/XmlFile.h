@@ -43,6 +43,8 @@ private:
     void findEncoding(const char* head, int length);
     bool readUtf16(CString& text, int64_t byteCount);
     bool readBytes(CString& text, int64_t byteCount);
+    bool readUtf32(CString& text, int64_t byteCount);
+    bool convertToText(CString& text, const char* bytes, int length);
     bool writeMark();
     bool writeUnicodeMark();
     bool writeUtf16(const CString& text);
@@ -51,7 +53,7 @@ private:
     FILE* file_ = nullptr;
     unsigned flags_;
     CString encoding_;
-    int unitSize_ = 1;
+    int unitSize_ = 1;           // 2 or 4 behind a mark of UTF-16 or UTF-32
     int64_t fileLength_ = 0;
     int64_t position_ = 0;   // behind the byte-order mark
     CString result_;

@@ -6,6 +6,10 @@
 #include <string>
 
 FILE* SystemFile::Open(const wchar_t* path, bool write) {
+    if (!path) {
+        errno = EINVAL;
+        return nullptr;
+    }
     std::string narrow;
     for (const wchar_t* c = path; *c; ++c) narrow += static_cast<char>(*c);
     errno = 0;

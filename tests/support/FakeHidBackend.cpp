@@ -90,9 +90,10 @@ void FakeHidBackend::FailInitialisations(int count) {
     failingInitialisations_ = count;
 }
 
-void FakeHidBackend::FailNextWrites(int count) {
+void FakeHidBackend::FailNextWrites(int count, int result) {
     std::lock_guard<std::mutex> guard(lock_);
     failingWrites_ = count;
+    failedWriteResult_ = result;
 }
 
 void FakeHidBackend::QueueFeatureReply(Bytes reply) {
@@ -219,7 +220,7 @@ int FakeHidBackend::writeLocked(ReportKind kind, int handle, const std::string& 
         report.result = -1;
     } else if (failingWrites_ > 0) {
         --failingWrites_;
-        report.result = -1;
+        report.result = failedWriteResult_;
     } else {
         report.result = static_cast<int>(length);
         if (kind == ReportKind::FeatureSet) lastFeatureSet_[path] = report.bytes;

@@ -65,8 +65,9 @@ public:
     void FailOpen(const std::string& path, bool fail = true);
     // The next count initialisations fail, as hidapi's does under Wine.
     void FailInitialisations(int count);
-    // The next count writes (output reports and feature sets) fail with -1.
-    void FailNextWrites(int count);
+    // The next count writes (output reports and feature sets) fail: with -1
+    // (an error) or 0 (no bytes written).
+    void FailNextWrites(int count, int result = -1);
     // Answers to feature reads, one per read, in order. A reply shorter than
     // the read reports its own length; an empty one reports 0 bytes.
     void QueueFeatureReply(Bytes reply);
@@ -121,6 +122,7 @@ private:
     int nextHandle_ = 1;
     int failingInitialisations_ = 0;
     int failingWrites_ = 0;
+    int failedWriteResult_ = -1;
     int initialiseCalls_ = 0;
     int shutdownCalls_ = 0;
     std::chrono::milliseconds transferDuration_{0};
