@@ -433,6 +433,17 @@ std::vector<RawInputEvent> NamedEvents(const WindowLog& log) {
     return named;
 }
 
+// The window takes mouse input in the background too, and another test
+// process may move the pointer or map a window under it meanwhile: tests of
+// keys look at the keyboard's events only.
+std::vector<RawInputEvent> KeyEvents(const WindowLog& log) {
+    std::vector<RawInputEvent> keys;
+    for (const RawInputEvent& event : log.rawEvents) {
+        if (event.kind == RawInputEvent::kKeyboard) keys.push_back(event);
+    }
+    return keys;
+}
+
 TEST_F(RawInputTest, RegistersMouseAndKeyboardForTheWindowInTheBackground) {
     WindowLog log;
     RecordingWindow window(log);
@@ -503,12 +514,12 @@ TEST_F(RawInputTest, KeysTypedOnTheXServerDecodeWithTheirSides) {
             "Shift_L 62 Control_L 105 Alt_L 108 Super_L 134 Menu Print Pause Num_Lock Num_Lock q Delete", &exitCode);
     });
     ASSERT_EQ(exitCode, 0) << output;
-    ASSERT_TRUE(PumpUntil([&] { return log.rawEvents.size() >= 30; }));
+    ASSERT_TRUE(PumpUntil([&] { return KeyEvents(log).size() >= 30; }));
     UnregisterRawInput(window.Handle());
 
+    const std::vector<RawInputEvent> keys = KeyEvents(log);
     std::vector<RawInputEvent> presses;
-    for (const RawInputEvent& event : log.rawEvents) {
-        EXPECT_EQ(event.kind, 2);
+    for (const RawInputEvent& event : keys) {
         if (event.isUp == 0) presses.push_back(event);
     }
     ExpectEvents(presses, {
@@ -529,9 +540,9 @@ TEST_F(RawInputTest, KeysTypedOnTheXServerDecodeWithTheirSides) {
                               {2, 0, VK_DELETE, L"Delete"}, // the system's own name, extended key
                           });
     // Every key is released again, and the release says so.
-    EXPECT_EQ(log.rawEvents.size(), 2 * presses.size());
-    EXPECT_EQ(log.rawEvents[1].isUp, 1);
-    EXPECT_EQ(log.rawEvents[1].code, VK_LSHIFT);
+    ASSERT_EQ(keys.size(), 2 * presses.size());
+    EXPECT_EQ(keys[1].isUp, 1);
+    EXPECT_EQ(keys[1].code, VK_LSHIFT);
 }
 
 TEST_F(RawInputTest, UnregisteringStopsTheInput) {
@@ -565,8 +576,8 @@ TEST_F(RawInputTest, ADestroyedWindowLeavesTheRegistrationThatReplacedIt) {
     EXPECT_EQ(RegisteredDevices().size(), 2u);
 
     PlayInput([] { TapKey('P'); });
-    ASSERT_TRUE(PumpUntil([&] { return dialogLog.rawEvents.size() >= 2; }));
-    EXPECT_EQ(dialogLog.rawEvents[0].code, 'P');
+    ASSERT_TRUE(PumpUntil([&] { return KeyEvents(dialogLog).size() >= 2; }));
+    EXPECT_EQ(KeyEvents(dialogLog)[0].code, 'P');
 
     UnregisterRawInput(first.Handle()); // not its registration any more
     EXPECT_EQ(RegisteredDevices().size(), 2u);
