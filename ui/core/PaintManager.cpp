@@ -18,8 +18,10 @@ constexpr wchar_t kPrivateFontFile[] = L"SourceHanSansCN-Regular.otf";
 constexpr UINT kLibraryFontResource = 106;
 constexpr BYTE kOpaqueFillAlpha = 0xFE;
 
-Gdiplus::Color ArgbFromColorref(BYTE alpha, COLORREF colour) {
-    return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+DWORD PremultipliedPixel(BYTE alpha, COLORREF colour) {
+    auto scaled = [alpha](BYTE channel) { return static_cast<DWORD>((channel * alpha + 127) / 255); };
+    return static_cast<DWORD>(alpha) << 24 | scaled(GetRValue(colour)) << 16 |
+           scaled(GetGValue(colour)) << 8 | scaled(GetBValue(colour));
 }
 
 bool RectsMeet(const RECT& a, const RECT& b) {
@@ -565,15 +567,24 @@ int PaintManager::OnPaint() {
     };
     if (m_layered) forEachUpdatePixel([](DWORD& pixel) { pixel = 0; });
 
-    {
+    // Only the update rect reaches the screen of a normal window; a layered
+    // one presents its whole buffer.
+    const CRect backArea = m_layered ? client : paintArea;
+    if (m_backImage) {
         Gdiplus::Graphics graphics(memoryDC);
-        if (m_backImage) {
-            DrawBackImage(graphics, client);
-        } else {
-            Gdiplus::SolidBrush border(ArgbFromColorref(kOpaqueFillAlpha, m_borderColor));
-            Gdiplus::SolidBrush back(ArgbFromColorref(kOpaqueFillAlpha, m_backColor));
-            graphics.FillRectangle(&border, 0, 0, width, height);
-            graphics.FillRectangle(&back, 1, 1, width - 2, height - 2);
+        graphics.SetClip(Gdiplus::Rect(backArea.left, backArea.top, backArea.Width(), backArea.Height()));
+        DrawBackImage(graphics, client);
+    } else {
+        // The frame and the fill written straight into the buffer, as a
+        // premultiplied fill at alpha 254 gives them.
+        const DWORD border = PremultipliedPixel(kOpaqueFillAlpha, m_borderColor);
+        const DWORD back = PremultipliedPixel(kOpaqueFillAlpha, m_backColor);
+        for (int y = backArea.top; y < backArea.bottom; ++y) {
+            DWORD* row = pixels + static_cast<size_t>(height - 1 - y) * width;
+            const bool edgeRow = y == 0 || y == height - 1;
+            for (int x = backArea.left; x < backArea.right; ++x) {
+                row[x] = edgeRow || x == 0 || x == width - 1 ? border : back;
+            }
         }
     }
     DrawControl(memoryDC, m_layered ? client : update);
