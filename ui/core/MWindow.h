@@ -16,6 +16,9 @@ namespace Pelk {
 //
 // The object never destroys its window and never deletes itself: whoever owns
 // the object destroys the window first. The object must outlive its window.
+//
+// Threads: everything on the thread that created the window, except
+// PostMessageW, which any thread may call.
 class PELK_API MWindow {
 public:
     MWindow();
@@ -112,13 +115,18 @@ protected:
     WNDPROC m_OldWndProc;
 
 private:
+    // The icons SetIcon loaded, destroyed when replaced and after the window
+    // is gone. A copy owns none.
+    HICON m_bigIcon = nullptr;
+    HICON m_smallIcon = nullptr;
+    void DestroyIcons();
     // Handle neither null nor INVALID_HANDLE_VALUE.
-    bool hasHandle() const;
+    bool HasHandle() const;
     // Handle not null and naming a window.
-    bool isLive() const;
+    bool IsLive() const;
     // The last message of a window: the previous procedure answers it, then
     // the window and the object are unlinked and OnDestroyMessage runs.
-    static LRESULT finishWindow(MWindow* window, HWND hwnd, WPARAM wParam, LPARAM lParam, bool byProperty);
+    static LRESULT FinishWindow(MWindow* window, HWND hwnd, WPARAM wParam, LPARAM lParam, bool byProperty);
 };
 
 } // namespace Pelk

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <memory>
+
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
@@ -23,8 +25,9 @@ bool FindLibraryResource(UINT id, const wchar_t* type, const void*& data, DWORD&
     return data && size > 0;
 }
 
-void FreeImages(std::map<UINT, ImgResInfo*>& images) {
-    for (auto& [id, record] : images) {
+template <class Key>
+void FreeImages(std::map<Key, ImgResInfo*>& images) {
+    for (auto& [key, record] : images) {
         if (record) delete record->image;
         delete record;
     }
@@ -78,21 +81,17 @@ ImgResInfo* PaintManager::AddImgResInfo(UINT id, CString type, int frames, int f
 
 void PaintManager::ClearImgResInfo() {
     CriticalSection::Guard guard(m_imageLock);
-    for (auto& [name, record] : m_imagesByName) {
-        if (record) delete record->image;
-        delete record;
-    }
-    m_imagesByName.clear();
+    FreeImages(m_imagesByName);
     FreeImages(m_imagesByAppId);
     FreeImages(m_imagesByLibraryId);
 }
 
-Gdiplus::FontFamily* PaintManager::KeepFamily(const wchar_t* name,
-                                              Gdiplus::PrivateFontCollection& fonts) {
-    if (fonts.GetFamilyCount() < 1) return nullptr;
+Gdiplus::FontFamily* PaintManager::KeepFamily(
+    const wchar_t* name, std::unique_ptr<Gdiplus::PrivateFontCollection> fonts) {
+    if (fonts->GetFamilyCount() < 1) return nullptr;
     auto* family = new Gdiplus::FontFamily;
     int received = 0;
-    if (fonts.GetFamilies(1, family, &received) != Gdiplus::Ok || received < 1) {
+    if (fonts->GetFamilies(1, family, &received) != Gdiplus::Ok || received < 1) {
         delete family;
         return nullptr;
     }
@@ -100,15 +99,17 @@ Gdiplus::FontFamily* PaintManager::KeepFamily(const wchar_t* name,
     auto found = m_fonts.find(name);
     if (found != m_fonts.end()) delete found->second;
     m_fonts[name] = family;
+    // The family's data belongs to the collection, which therefore lives
+    // as long as the family may be used.
+    m_fontCollections.push_back(std::move(fonts));
     return family;
 }
 
 Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* name, const wchar_t* file) {
     if (!name || !file) return nullptr;
-    // The family keeps the font data alive after its collection is gone.
-    Gdiplus::PrivateFontCollection fonts;
-    if (fonts.AddFontFile(file) != Gdiplus::Ok) return nullptr;
-    return KeepFamily(name, fonts);
+    auto fonts = std::make_unique<Gdiplus::PrivateFontCollection>();
+    if (!fonts || fonts->AddFontFile(file) != Gdiplus::Ok) return nullptr;
+    return KeepFamily(name, std::move(fonts));
 }
 
 Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* name, UINT id) {
@@ -116,9 +117,9 @@ Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* name, UINT id) {
     const void* data = nullptr;
     DWORD size = 0;
     if (!FindLibraryResource(id, kFontResourceType, data, size)) return nullptr;
-    Gdiplus::PrivateFontCollection fonts;
-    if (fonts.AddMemoryFont(data, static_cast<INT>(size)) != Gdiplus::Ok) return nullptr;
-    return KeepFamily(name, fonts);
+    auto fonts = std::make_unique<Gdiplus::PrivateFontCollection>();
+    if (!fonts || fonts->AddMemoryFont(data, static_cast<INT>(size)) != Gdiplus::Ok) return nullptr;
+    return KeepFamily(name, std::move(fonts));
 }
 
 void PaintManager::AddGDITempFont(UINT id) {
@@ -148,8 +149,10 @@ Gdiplus::FontFamily* PaintManager::FindTempFont(const wchar_t* name) {
 
 void PaintManager::ClearTempFont() {
     CriticalSection::Guard guard(m_fontLock);
+    // The families before the collections that hold their data.
     for (auto& [name, family] : m_fonts) delete family;
     m_fonts.clear();
+    m_fontCollections.clear();
     for (HANDLE font : m_memoryFonts) ::RemoveFontMemResourceEx(font);
     m_memoryFonts.clear();
 }
