@@ -18,8 +18,10 @@ constexpr wchar_t kPrivateFontFile[] = L"SourceHanSansCN-Regular.otf";
 constexpr UINT kLibraryFontResource = 106;
 constexpr BYTE kOpaqueFillAlpha = 0xFE;
 
-Gdiplus::Color ArgbFromColorref(BYTE alpha, COLORREF colour) {
-    return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+DWORD PremultipliedPixel(BYTE alpha, COLORREF colour) {
+    auto scaled = [alpha](BYTE channel) { return static_cast<DWORD>((channel * alpha + 127) / 255); };
+    return static_cast<DWORD>(alpha) << 24 | scaled(GetRValue(colour)) << 16 |
+           scaled(GetGValue(colour)) << 8 | scaled(GetBValue(colour));
 }
 
 bool RectsMeet(const RECT& a, const RECT& b) {
@@ -426,27 +428,23 @@ void PaintManager::SetBackMode(enumBackMode mode, int value) {
 }
 
 int PaintManager::LoadBKImage(CString file) {
-    delete m_backImage;
-    m_backImage = MRender::LoadImageFromFile(GetSkinPath() + file);
-    if (m_backImage && m_backImage->GetLastStatus() != Gdiplus::Ok) {
-        delete m_backImage;
-        m_backImage = nullptr;
-    }
-    m_backWidth = m_backImage ? static_cast<int>(m_backImage->GetWidth()) : 0;
-    m_backHeight = m_backImage ? static_cast<int>(m_backImage->GetHeight()) : 0;
-    return m_backImage ? 1 : 0;
+    return TakeBackImage(MRender::LoadImageFromFile(GetSkinPath() + file));
 }
 
 int PaintManager::LoadBKImage(UINT id, CString type) {
+    return TakeBackImage(MRender::LoadImageFromIDResource(id, type, Manager::m_hInstance));
+}
+
+int PaintManager::TakeBackImage(Gdiplus::Image* image) {
     delete m_backImage;
-    m_backImage = MRender::LoadImageFromIDResource(id, type, Manager::m_hInstance);
-    if (m_backImage && m_backImage->GetLastStatus() != Gdiplus::Ok) {
-        delete m_backImage;
-        m_backImage = nullptr;
+    if (image && image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        image = nullptr;
     }
-    m_backWidth = m_backImage ? static_cast<int>(m_backImage->GetWidth()) : 0;
-    m_backHeight = m_backImage ? static_cast<int>(m_backImage->GetHeight()) : 0;
-    return m_backImage ? 1 : 0;
+    m_backImage = image;
+    m_backWidth = image ? static_cast<int>(image->GetWidth()) : 0;
+    m_backHeight = image ? static_cast<int>(image->GetHeight()) : 0;
+    return image ? 1 : 0;
 }
 
 // --- painting ------------------------------------------------------------------------------
@@ -565,15 +563,24 @@ int PaintManager::OnPaint() {
     };
     if (m_layered) forEachUpdatePixel([](DWORD& pixel) { pixel = 0; });
 
-    {
+    // Only the update rect reaches the screen of a normal window; a layered
+    // one presents its whole buffer.
+    const CRect backArea = m_layered ? client : paintArea;
+    if (m_backImage) {
         Gdiplus::Graphics graphics(memoryDC);
-        if (m_backImage) {
-            DrawBackImage(graphics, client);
-        } else {
-            Gdiplus::SolidBrush border(ArgbFromColorref(kOpaqueFillAlpha, m_borderColor));
-            Gdiplus::SolidBrush back(ArgbFromColorref(kOpaqueFillAlpha, m_backColor));
-            graphics.FillRectangle(&border, 0, 0, width, height);
-            graphics.FillRectangle(&back, 1, 1, width - 2, height - 2);
+        graphics.SetClip(Gdiplus::Rect(backArea.left, backArea.top, backArea.Width(), backArea.Height()));
+        DrawBackImage(graphics, client);
+    } else {
+        // The frame and the fill written straight into the buffer, as a
+        // premultiplied fill at alpha 254 gives them.
+        const DWORD border = PremultipliedPixel(kOpaqueFillAlpha, m_borderColor);
+        const DWORD back = PremultipliedPixel(kOpaqueFillAlpha, m_backColor);
+        for (int y = backArea.top; y < backArea.bottom; ++y) {
+            DWORD* row = pixels + static_cast<size_t>(height - 1 - y) * width;
+            const bool edgeRow = y == 0 || y == height - 1;
+            for (int x = backArea.left; x < backArea.right; ++x) {
+                row[x] = edgeRow || x == 0 || x == width - 1 ? border : back;
+            }
         }
     }
     DrawControl(memoryDC, m_layered ? client : update);
