@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "LibraryResource.h"
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
@@ -13,17 +14,6 @@ namespace Pelk {
 namespace {
 
 constexpr wchar_t kFontResourceType[] = L"TTF";
-
-// The bytes of one of the library's own resources, or none.
-bool FindLibraryResource(UINT id, const wchar_t* type, const void*& data, DWORD& size) {
-    HMODULE module = GetLibraryModule();
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (!found) return false;
-    HGLOBAL loaded = ::LoadResource(module, found);
-    size = ::SizeofResource(module, found);
-    data = loaded ? ::LockResource(loaded) : nullptr;
-    return data && size > 0;
-}
 
 template <class Key>
 void FreeImages(std::map<Key, ImgResInfo*>& images) {
