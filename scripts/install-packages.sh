@@ -8,7 +8,7 @@ packages=(
   cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   googletest tcl sqlite3 dpkg-dev
   wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick xdotool python3
-  fonts-noto-cjk fonts-open-sans python3-fonttools
+  fonts-noto-cjk fonts-open-sans python3-fonttools librsvg2-bin
 )
 
 missing=()
