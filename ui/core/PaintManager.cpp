@@ -19,8 +19,10 @@ constexpr wchar_t kPrivateFontFile[] = L"SourceHanSansCN-Regular.otf";
 constexpr UINT kLibraryFontResource = 106;
 constexpr BYTE kOpaqueFillAlpha = 0xFE;
 
-Gdiplus::Color ArgbFromColorref(BYTE alpha, COLORREF colour) {
-    return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+DWORD PremultipliedPixel(BYTE alpha, COLORREF colour) {
+    auto scaled = [alpha](BYTE channel) { return static_cast<DWORD>((channel * alpha + 127) / 255); };
+    return static_cast<DWORD>(alpha) << 24 | scaled(GetRValue(colour)) << 16 |
+           scaled(GetGValue(colour)) << 8 | scaled(GetBValue(colour));
 }
 
 bool RectsMeet(const RECT& a, const RECT& b) {
@@ -568,11 +570,25 @@ int PaintManager::OnPaint() {
     };
     if (m_layered) forEachUpdatePixel([](DWORD& pixel) { pixel = 0; });
 
+    // Only the update rect reaches the screen of a normal window; a layered
+    // one presents its whole buffer.
+    const CRect backArea = m_layered ? client : paintArea;
     if (m_backImage) {
         Gdiplus::Graphics graphics(memoryDC);
+        graphics.SetClip(Gdiplus::Rect(backArea.left, backArea.top, backArea.Width(), backArea.Height()));
         DrawBackImage(graphics, client);
     } else {
-        FillBackground(pixels, width, height, m_layered ? client : paintArea);
+        // The frame and the fill written straight into the buffer, as a
+        // premultiplied fill at alpha 254 gives them.
+        const DWORD border = PremultipliedPixel(kOpaqueFillAlpha, m_borderColor);
+        const DWORD back = PremultipliedPixel(kOpaqueFillAlpha, m_backColor);
+        for (int y = backArea.top; y < backArea.bottom; ++y) {
+            DWORD* row = pixels + static_cast<size_t>(height - 1 - y) * width;
+            const bool edgeRow = y == 0 || y == height - 1;
+            for (int x = backArea.left; x < backArea.right; ++x) {
+                row[x] = edgeRow || x == 0 || x == width - 1 ? border : back;
+            }
+        }
     }
     DrawControl(memoryDC, m_layered ? client : update);
     DrawCaret(memoryDC, m_layered ? client : update);
@@ -608,22 +624,6 @@ int PaintManager::OnPaint() {
     // Bounds the paint rate of windows whose controls animate.
     ::Sleep(15);
     return 1;
-}
-
-void PaintManager::FillBackground(DWORD* pixels, int width, int height, const CRect& area) {
-    // The border colour on the client's outer pixels, the back colour inside,
-    // both at alpha 254, as a GDI+ fill of the whole client leaves them, but
-    // only where the window is painted: under Wine the GDI+ fill of a large
-    // window costs more than everything else of a small repaint together.
-    const DWORD border = ArgbFromColorref(kOpaqueFillAlpha, m_borderColor).GetValue();
-    const DWORD back = ArgbFromColorref(kOpaqueFillAlpha, m_backColor).GetValue();
-    for (int y = area.top; y < area.bottom; ++y) {
-        DWORD* row = pixels + static_cast<size_t>(height - 1 - y) * width;
-        const bool edgeRow = y == 0 || y == height - 1;
-        for (int x = area.left; x < area.right; ++x) {
-            row[x] = edgeRow || x == 0 || x == width - 1 ? border : back;
-        }
-    }
 }
 
 void PaintManager::DrawControl(HDC& hdc, CRect clip) {

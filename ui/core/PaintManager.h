@@ -318,8 +318,6 @@ private:
     void InvalidateOverlay();
     void DrawOverlay(HDC hdc);
     void DestroyAirBladder();
-    // The plain background (no image) into the bottom-up buffer, over area.
-    void FillBackground(DWORD* pixels, int width, int height, const CRect& area);
     // rect in window coordinates; a colour with alpha covers the result.
     HBITMAP GenerateBitmap(MControl* control, const CRect& rect, DWORD colour);
     // Copies sourceRect of control as drawn into a new 32-bit DIB section.
