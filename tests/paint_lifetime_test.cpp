@@ -38,6 +38,7 @@ class WaitingTimerControl : public SolidControl {
 public:
     using SolidControl::SolidControl;
     int OnControlTimer() override {
+        if (calls++ > 0) return 1; // the first call tells
         SetEvent(entered);
         finishedInTime = WaitForSingleObject(workerDone, 3000) == WAIT_OBJECT_0;
         return 1;
@@ -45,6 +46,7 @@ public:
     HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE workerDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     bool finishedInTime = false;
+    int calls = 0;
 };
 
 class PaintLifetimeTest : public testing::Test {

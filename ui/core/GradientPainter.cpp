@@ -42,7 +42,7 @@ Proc systemProc(const char* name) {
 } // namespace
 
 GradientPainter::GradientPainter(AlphaBlendProc alphaBlend, GradientFillProc gradientFill)
-    : alphaBlend_(alphaBlend ? alphaBlend : &SoftAlphaBlend), gradientFill_(gradientFill) {}
+    : m_alphaBlend(alphaBlend ? alphaBlend : &SoftAlphaBlend), m_gradientFill(gradientFill) {}
 
 const GradientPainter& GradientPainter::System() {
     static const GradientPainter painter(systemProc<AlphaBlendProc>("AlphaBlend"),
@@ -70,12 +70,12 @@ void GradientPainter::Paint(HDC dc, const RECT& rect, Gdiplus::ARGB first, Gdipl
     for (int i = 0, count = canvas.PixelCount(); i < count; ++i) pixels[i] |= 0xFF000000;
 
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
-    alphaBlend_(dc, rect.left, rect.top, width, height, canvas.Dc(), 0, 0, width, height, blend);
+    m_alphaBlend(dc, rect.left, rect.top, width, height, canvas.Dc(), 0, 0, width, height, blend);
 }
 
 void GradientPainter::drawOpaque(HDC dc, const RECT& area, Gdiplus::ARGB first,
                                  Gdiplus::ARGB second, bool vertical, int steps) const {
-    if (gradientFill_)
+    if (m_gradientFill)
         fillSmooth(dc, area, first, second, vertical);
     else
         fillBands(dc, area, first, second, vertical, steps);
@@ -85,7 +85,7 @@ void GradientPainter::fillSmooth(HDC dc, const RECT& area, Gdiplus::ARGB first,
                                  Gdiplus::ARGB second, bool vertical) const {
     TRIVERTEX vertices[2] = {vertex(area.left, area.top, first), vertex(area.right, area.bottom, second)};
     GRADIENT_RECT mesh = {0, 1};
-    gradientFill_(dc, vertices, 2, &mesh, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+    m_gradientFill(dc, vertices, 2, &mesh, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
 
 // Band 0 lies at the bottom (or right) edge in the second colour; each band

@@ -31,8 +31,8 @@ private:
     static void fillBands(HDC dc, const RECT& area, Gdiplus::ARGB first, Gdiplus::ARGB second,
                           bool vertical, int steps);
 
-    AlphaBlendProc alphaBlend_;
-    GradientFillProc gradientFill_;
+    AlphaBlendProc m_alphaBlend;
+    GradientFillProc m_gradientFill;
 };
 
 } // namespace Pelk

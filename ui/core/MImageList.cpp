@@ -46,18 +46,18 @@ int MImageList::InsertImage(int index, const wchar_t* path, int id, int frames) 
 int MImageList::AddImage(const wchar_t* path, int id, int frames) { return InsertImage(-1, path, id, frames); }
 
 void MImageList::DrawItemIcon(Gdiplus::Graphics& graphics, CRect rect, int index) {
-    drawFrame(graphics, rect, index, 0);
+    DrawFrame(graphics, rect, index, 0);
 }
 
 void MImageList::DrawItemIcon(Gdiplus::Graphics& graphics, CRect rect, int index, int frame) {
-    drawFrame(graphics, rect, index, frame);
+    DrawFrame(graphics, rect, index, frame);
 }
 
 // Drawn under the lock, so a concurrent DelAllImages cannot free the image
 // while it is being drawn.
-void MImageList::drawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int index, int frame) {
+void MImageList::DrawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int index, int frame) {
     CriticalSection::Guard guard(m_lock);
-    const _M_IAMGELIST* record = recordAt(index);
+    const _M_IAMGELIST* record = RecordAt(index);
     if (!record || !record->image) return;
     frame = std::clamp(frame, 0, record->frameCount - 1);
     graphics.DrawImage(record->image, Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()),
@@ -67,23 +67,23 @@ void MImageList::drawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int i
 
 _M_IAMGELIST* MImageList::GetItemImageData(int index) {
     CriticalSection::Guard guard(m_lock);
-    return recordAt(index);
+    return RecordAt(index);
 }
 
 _M_IAMGELIST* MImageList::GetImageDataByID(int id) {
     CriticalSection::Guard guard(m_lock);
-    return recordWithId(id);
+    return RecordWithId(id);
 }
 
 CString MImageList::GetImagePath(int index) {
     CriticalSection::Guard guard(m_lock);
-    const _M_IAMGELIST* record = recordAt(index);
+    const _M_IAMGELIST* record = RecordAt(index);
     return record ? record->path : CString();
 }
 
 CString MImageList::GetImagePathByID(int id) {
     CriticalSection::Guard guard(m_lock);
-    const _M_IAMGELIST* record = recordWithId(id);
+    const _M_IAMGELIST* record = RecordWithId(id);
     return record ? record->path : CString();
 }
 
@@ -107,12 +107,12 @@ int MImageList::DelAllImages() {
     return 1;
 }
 
-_M_IAMGELIST* MImageList::recordAt(int index) const {
+_M_IAMGELIST* MImageList::RecordAt(int index) const {
     if (index < 0 || index >= static_cast<int>(m_items.size())) return nullptr;
     return m_items[index];
 }
 
-_M_IAMGELIST* MImageList::recordWithId(int id) const {
+_M_IAMGELIST* MImageList::RecordWithId(int id) const {
     auto found = std::find_if(m_items.begin(), m_items.end(),
                               [id](const _M_IAMGELIST* record) { return record->id == id; });
     return found == m_items.end() ? nullptr : *found;

@@ -66,9 +66,9 @@ public:
     int DelAllImages();
 
 private:
-    _M_IAMGELIST* recordAt(int index) const;
-    _M_IAMGELIST* recordWithId(int id) const;
-    void drawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int index, int frame);
+    _M_IAMGELIST* RecordAt(int index) const;
+    _M_IAMGELIST* RecordWithId(int id) const;
+    void DrawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int index, int frame);
 
     std::vector<_M_IAMGELIST*> m_items;
     CriticalSection m_lock;

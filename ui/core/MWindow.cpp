@@ -12,23 +12,23 @@ constexpr DWORD kDefaultStyle = 0x0000080B;
 constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
 constexpr UINT kFrameChangeFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
 
-int registeredOrExisting(ATOM atom) {
+int RegisteredOrExisting(ATOM atom) {
     return (atom != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) ? 1 : 0;
 }
 
-MWindow* objectOf(HWND hwnd, bool byProperty) {
+MWindow* ObjectOf(HWND hwnd, bool byProperty) {
     if (byProperty) return static_cast<MWindow*>(GetPropW(hwnd, kObjectProperty));
     return reinterpret_cast<MWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-void unlink(HWND hwnd, bool byProperty) {
+void Unlink(HWND hwnd, bool byProperty) {
     if (byProperty)
         RemovePropW(hwnd, kObjectProperty);
     else
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
 }
 
-RECT workAreaNear(HWND hwnd) {
+RECT WorkAreaNear(HWND hwnd) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
@@ -36,14 +36,14 @@ RECT workAreaNear(HWND hwnd) {
 }
 
 // Centres a span of the given size on [low, high) and keeps it inside [min, max).
-int centredStart(LONG low, LONG high, int size, LONG min, LONG max) {
+int CentredStart(LONG low, LONG high, int size, LONG min, LONG max) {
     int start = (low + high) / 2 - size / 2;
     if (start + size > max) start = max - size;
     if (start < min) start = min;
     return start;
 }
 
-int modifyLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT swpFlags) {
+int ModifyLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT swpFlags) {
     DWORD old = static_cast<DWORD>(GetWindowLongW(hwnd, index));
     DWORD style = (old & ~remove) | add;
     if (style == old) return 0;
@@ -66,7 +66,7 @@ MWindow& MWindow::operator=(const MWindow& other) {
     return *this;
 }
 
-void MWindow::destroyIcons() {
+void MWindow::DestroyIcons() {
     if (m_bigIcon) ::DestroyIcon(m_bigIcon);
     if (m_smallIcon) ::DestroyIcon(m_smallIcon);
     m_bigIcon = m_smallIcon = nullptr;
@@ -74,19 +74,19 @@ void MWindow::destroyIcons() {
 
 MWindow::~MWindow() {
     // The window keeps showing the icons while it lives.
-    if (!isLive()) destroyIcons();
+    if (!IsLive()) DestroyIcons();
     // An object that goes before its window would leave the window pointing
     // at freed memory; such a window falls back to the default procedure.
     // (Virtual calls see only this class here, so both links are checked.)
-    if (!isLive()) return;
-    if (objectOf(m_hWnd, false) == this) unlink(m_hWnd, false);
-    if (objectOf(m_hWnd, true) == this) unlink(m_hWnd, true);
+    if (!IsLive()) return;
+    if (ObjectOf(m_hWnd, false) == this) Unlink(m_hWnd, false);
+    if (ObjectOf(m_hWnd, true) == this) Unlink(m_hWnd, true);
 }
 
 const wchar_t* MWindow::GetWindowClassName() const { return kDefaultName; }
 const wchar_t* MWindow::GetSuperClassName() const { return nullptr; }
 
-int MWindow::ShowWindow(int show) { return hasHandle() ? ::ShowWindow(m_hWnd, show) : 0; }
+int MWindow::ShowWindow(int show) { return HasHandle() ? ::ShowWindow(m_hWnd, show) : 0; }
 
 LRESULT MWindow::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(m_OldWndProc, m_hWnd, message, wParam, lParam);
@@ -103,7 +103,7 @@ int MWindow::RegisterWindowClass() {
     windowClass.lpfnWndProc = WndProc;
     windowClass.hInstance = Manager::m_hInstance;
     windowClass.lpszClassName = GetWindowClassName();
-    return registeredOrExisting(RegisterClassExW(&windowClass));
+    return RegisteredOrExisting(RegisterClassExW(&windowClass));
 }
 
 int MWindow::RegisterSuperClass() {
@@ -117,11 +117,11 @@ int MWindow::RegisterSuperClass() {
     windowClass.lpfnWndProc = ControlProc;
     windowClass.hInstance = Manager::m_hInstance;
     windowClass.lpszClassName = GetWindowClassName();
-    return registeredOrExisting(RegisterClassExW(&windowClass));
+    return RegisteredOrExisting(RegisterClassExW(&windowClass));
 }
 
 HWND MWindow::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, CRect rect, HMENU menu) {
-    if (isLive()) return m_hWnd;
+    if (IsLive()) return m_hWnd;
     m_hWndParent = parent;
     int registered = GetSuperClassName() ? RegisterSuperClass() : RegisterWindowClass();
     if (!registered) return nullptr;
@@ -144,12 +144,12 @@ HWND MWindow::Create(HWND parent, CRect rect) {
     return Create(parent, kDefaultName, kDefaultStyle, 0, rect, nullptr);
 }
 
-LRESULT MWindow::finishWindow(MWindow* window, HWND hwnd, WPARAM wParam, LPARAM lParam, bool byProperty) {
+LRESULT MWindow::FinishWindow(MWindow* window, HWND hwnd, WPARAM wParam, LPARAM lParam, bool byProperty) {
     LRESULT result = CallWindowProcW(window->m_OldWndProc, hwnd, WM_NCDESTROY, wParam, lParam);
-    unlink(hwnd, byProperty);
+    Unlink(hwnd, byProperty);
     if (window->m_hWnd == hwnd) {
         window->m_hWnd = nullptr;
-        window->destroyIcons();
+        window->DestroyIcons();
     }
     // Last: a window object may delete itself here.
     window->OnDestroyMessage(hwnd);
@@ -165,10 +165,10 @@ LRESULT CALLBACK MWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
         }
     } else {
-        window = objectOf(hwnd, false);
+        window = ObjectOf(hwnd, false);
     }
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) return finishWindow(window, hwnd, wParam, lParam, false);
+    if (message == WM_NCDESTROY) return FinishWindow(window, hwnd, wParam, lParam, false);
     return window->OnWindowMessage(message, wParam, lParam);
 }
 
@@ -181,15 +181,15 @@ LRESULT CALLBACK MWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam, LP
             window->m_hWnd = hwnd;
         }
     } else {
-        window = objectOf(hwnd, true);
+        window = ObjectOf(hwnd, true);
     }
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) return finishWindow(window, hwnd, wParam, lParam, true);
+    if (message == WM_NCDESTROY) return FinishWindow(window, hwnd, wParam, lParam, true);
     return window->OnWindowMessage(message, wParam, lParam);
 }
 
 UINT MWindow::ShowModal(int show) {
-    if (!isLive()) return 0xFFFFFFFF;
+    if (!IsLive()) return 0xFFFFFFFF;
     // The loop works on its own copy of the handle: a window object may
     // delete itself when its window goes, and after that nothing here may
     // touch the object again.
@@ -231,11 +231,11 @@ UINT MWindow::ShowModal(int show) {
 }
 
 void MWindow::CenterWindow(MWindow* center) {
-    if (!isLive()) return;
+    if (!IsLive()) return;
     DWORD style = GetStyle();
     bool child = (style & WS_CHILD) != 0;
     HWND parent = child ? ::GetParent(m_hWnd) : nullptr;
-    HWND centreOn = (center && center->isLive()) ? center->m_hWnd : nullptr;
+    HWND centreOn = (center && center->IsLive()) ? center->m_hWnd : nullptr;
     if (!centreOn) centreOn = child ? parent : ::GetWindow(m_hWnd, GW_OWNER);
 
     RECT window{};
@@ -249,23 +249,23 @@ void MWindow::CenterWindow(MWindow* center) {
     } else {
         DWORD centreStyle = centreOn ? static_cast<DWORD>(GetWindowLongW(centreOn, GWL_STYLE)) : 0;
         if (centreOn && (centreStyle & WS_VISIBLE) && !(centreStyle & WS_MINIMIZE)) {
-            area = workAreaNear(centreOn);
+            area = WorkAreaNear(centreOn);
             ::GetWindowRect(centreOn, &centring);
         } else {
-            area = workAreaNear(m_hWnd);
+            area = WorkAreaNear(m_hWnd);
             centring = area;
         }
     }
 
     int width = window.right - window.left;
     int height = window.bottom - window.top;
-    int x = centredStart(centring.left, centring.right, width, area.left, area.right);
-    int y = centredStart(centring.top, centring.bottom, height, area.top, area.bottom);
+    int x = CentredStart(centring.left, centring.right, width, area.left, area.right);
+    int y = CentredStart(centring.top, centring.bottom, height, area.top, area.bottom);
     ::SetWindowPos(m_hWnd, nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MWindow::BringToTop() {
-    if (!isLive()) return;
+    if (!IsLive()) return;
     HWND foreground = GetForegroundWindow();
     DWORD foregroundThread = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     DWORD ownThread = GetWindowThreadProcessId(m_hWnd, nullptr);
@@ -282,7 +282,7 @@ void MWindow::BringToTop() {
 }
 
 void MWindow::SetIcon(UINT resourceId) {
-    if (!isLive()) return;
+    if (!IsLive()) return;
     struct IconSize {
         WPARAM kind;
         int width;
@@ -309,82 +309,82 @@ HWND MWindow::GetSafeHwnd() const { return m_hWnd; }
 HWND MWindow::GetParentHwnd() const { return m_hWndParent; }
 
 DWORD MWindow::GetStyle() const {
-    return hasHandle() ? static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)) : 0;
+    return HasHandle() ? static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)) : 0;
 }
 
 DWORD MWindow::GetExStyle() const {
-    return hasHandle() ? static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_EXSTYLE)) : 0;
+    return HasHandle() ? static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_EXSTYLE)) : 0;
 }
 
 int MWindow::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
-    return hasHandle() ? modifyLong(m_hWnd, GWL_STYLE, remove, add, swpFlags) : 0;
+    return HasHandle() ? ModifyLong(m_hWnd, GWL_STYLE, remove, add, swpFlags) : 0;
 }
 
 int MWindow::ModifyExStyle(DWORD remove, DWORD add, UINT swpFlags) {
-    return hasHandle() ? modifyLong(m_hWnd, GWL_EXSTYLE, remove, add, swpFlags) : 0;
+    return HasHandle() ? ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, swpFlags) : 0;
 }
 
-int MWindow::GetClientRect(RECT* rect) { return isLive() ? ::GetClientRect(m_hWnd, rect) : 0; }
-int MWindow::GetWindowRect(RECT* rect) { return isLive() ? ::GetWindowRect(m_hWnd, rect) : 0; }
+int MWindow::GetClientRect(RECT* rect) { return IsLive() ? ::GetClientRect(m_hWnd, rect) : 0; }
+int MWindow::GetWindowRect(RECT* rect) { return IsLive() ? ::GetWindowRect(m_hWnd, rect) : 0; }
 
 void MWindow::SetWindowTextW(const wchar_t* text) {
-    if (isLive()) ::SetWindowTextW(m_hWnd, text);
+    if (IsLive()) ::SetWindowTextW(m_hWnd, text);
 }
 
 void MWindow::GetWindowTextW(CString& text) {
-    if (!isLive()) return;
+    if (!IsLive()) return;
     int length = ::GetWindowTextLengthW(m_hWnd);
     wchar_t* buffer = text.GetBuffer(length);
     int read = ::GetWindowTextW(m_hWnd, buffer, length + 1);
     text.ReleaseBuffer(read);
 }
 
-int MWindow::GetWindowTextLengthW() { return isLive() ? ::GetWindowTextLengthW(m_hWnd) : -1; }
+int MWindow::GetWindowTextLengthW() { return IsLive() ? ::GetWindowTextLengthW(m_hWnd) : -1; }
 
-int MWindow::EnableWindow(int enable) { return isLive() ? ::EnableWindow(m_hWnd, enable) : 0; }
-int MWindow::IsWindowEnabled() { return isLive() ? ::IsWindowEnabled(m_hWnd) : 0; }
-int MWindow::IsWindowVisible() { return isLive() ? ::IsWindowVisible(m_hWnd) : 0; }
-int MWindow::IsIconic() { return isLive() ? ::IsIconic(m_hWnd) : 0; }
+int MWindow::EnableWindow(int enable) { return IsLive() ? ::EnableWindow(m_hWnd, enable) : 0; }
+int MWindow::IsWindowEnabled() { return IsLive() ? ::IsWindowEnabled(m_hWnd) : 0; }
+int MWindow::IsWindowVisible() { return IsLive() ? ::IsWindowVisible(m_hWnd) : 0; }
+int MWindow::IsIconic() { return IsLive() ? ::IsIconic(m_hWnd) : 0; }
 
 void MWindow::InvalidateRect(CRect rect, int erase) {
-    if (isLive()) ::InvalidateRect(m_hWnd, &rect, erase);
+    if (IsLive()) ::InvalidateRect(m_hWnd, &rect, erase);
 }
 
 void MWindow::InvalidateRect(const RECT* rect, int erase) {
-    if (isLive()) ::InvalidateRect(m_hWnd, rect, erase);
+    if (IsLive()) ::InvalidateRect(m_hWnd, rect, erase);
 }
 
-HWND MWindow::SetCapture() { return isLive() ? ::SetCapture(m_hWnd) : nullptr; }
-int MWindow::ReleaseCapture() { return isLive() ? ::ReleaseCapture() : 0; }
-HWND MWindow::SetFocus() { return isLive() ? ::SetFocus(m_hWnd) : nullptr; }
+HWND MWindow::SetCapture() { return IsLive() ? ::SetCapture(m_hWnd) : nullptr; }
+int MWindow::ReleaseCapture() { return IsLive() ? ::ReleaseCapture() : 0; }
+HWND MWindow::SetFocus() { return IsLive() ? ::SetFocus(m_hWnd) : nullptr; }
 
 UINT MWindow::SetTimer(UINT id, UINT ms, TIMERPROC proc) {
-    return isLive() ? static_cast<UINT>(::SetTimer(m_hWnd, id, ms, proc)) : 0;
+    return IsLive() ? static_cast<UINT>(::SetTimer(m_hWnd, id, ms, proc)) : 0;
 }
 
-int MWindow::KillTimer(UINT id) { return isLive() ? ::KillTimer(m_hWnd, id) : 0; }
+int MWindow::KillTimer(UINT id) { return IsLive() ? ::KillTimer(m_hWnd, id) : 0; }
 
-int MWindow::ClientToScreen(POINT* point) { return isLive() ? ::ClientToScreen(m_hWnd, point) : 0; }
-int MWindow::ScreenToClient(POINT* point) { return isLive() ? ::ScreenToClient(m_hWnd, point) : 0; }
+int MWindow::ClientToScreen(POINT* point) { return IsLive() ? ::ClientToScreen(m_hWnd, point) : 0; }
+int MWindow::ScreenToClient(POINT* point) { return IsLive() ? ::ScreenToClient(m_hWnd, point) : 0; }
 
 int MWindow::ClientToScreen(RECT* rect) {
-    if (!isLive() || !rect) return 0;
+    if (!IsLive() || !rect) return 0;
     auto* corners = reinterpret_cast<POINT*>(rect);
     return (::ClientToScreen(m_hWnd, &corners[0]) && ::ClientToScreen(m_hWnd, &corners[1])) ? 1 : 0;
 }
 
 int MWindow::ScreenToClient(RECT* rect) {
-    if (!isLive() || !rect) return 0;
+    if (!IsLive() || !rect) return 0;
     auto* corners = reinterpret_cast<POINT*>(rect);
     return (::ScreenToClient(m_hWnd, &corners[0]) && ::ScreenToClient(m_hWnd, &corners[1])) ? 1 : 0;
 }
 
 int MWindow::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    return isLive() ? ::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags) : 0;
+    return IsLive() ? ::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags) : 0;
 }
 
 int MWindow::MoveWindow(int x, int y, int width, int height, int repaint) {
-    return isLive() ? ::MoveWindow(m_hWnd, x, y, width, height, repaint) : 0;
+    return IsLive() ? ::MoveWindow(m_hWnd, x, y, width, height, repaint) : 0;
 }
 
 int MWindow::MoveWindow(const RECT* rect, int repaint) {
@@ -393,17 +393,17 @@ int MWindow::MoveWindow(const RECT* rect, int repaint) {
 }
 
 LRESULT MWindow::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
-    return hasHandle() ? ::SendMessageW(m_hWnd, message, wParam, lParam) : 0;
+    return HasHandle() ? ::SendMessageW(m_hWnd, message, wParam, lParam) : 0;
 }
 
 LRESULT MWindow::PostMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
-    return hasHandle() ? ::PostMessageW(m_hWnd, message, wParam, lParam) : 0;
+    return HasHandle() ? ::PostMessageW(m_hWnd, message, wParam, lParam) : 0;
 }
 
-int MWindow::DestroyWindow() { return isLive() ? ::DestroyWindow(m_hWnd) : 0; }
+int MWindow::DestroyWindow() { return IsLive() ? ::DestroyWindow(m_hWnd) : 0; }
 
-bool MWindow::hasHandle() const { return m_hWnd != nullptr && m_hWnd != INVALID_HANDLE_VALUE; }
+bool MWindow::HasHandle() const { return m_hWnd != nullptr && m_hWnd != INVALID_HANDLE_VALUE; }
 
-bool MWindow::isLive() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
+bool MWindow::IsLive() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
 
 } // namespace Pelk

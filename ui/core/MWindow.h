@@ -119,14 +119,14 @@ private:
     // is gone. A copy owns none.
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
-    void destroyIcons();
+    void DestroyIcons();
     // Handle neither null nor INVALID_HANDLE_VALUE.
-    bool hasHandle() const;
+    bool HasHandle() const;
     // Handle not null and naming a window.
-    bool isLive() const;
+    bool IsLive() const;
     // The last message of a window: the previous procedure answers it, then
     // the window and the object are unlinked and OnDestroyMessage runs.
-    static LRESULT finishWindow(MWindow* window, HWND hwnd, WPARAM wParam, LPARAM lParam, bool byProperty);
+    static LRESULT FinishWindow(MWindow* window, HWND hwnd, WPARAM wParam, LPARAM lParam, bool byProperty);
 };
 
 } // namespace Pelk

@@ -4,26 +4,26 @@
 
 namespace Pelk {
 
-MemoryCanvas::MemoryCanvas(HDC reference, int width, int height) : width_(width), height_(height) {
+MemoryCanvas::MemoryCanvas(HDC reference, int width, int height) : m_width(width), m_height(height) {
     if (width <= 0 || height <= 0) return;
-    dc_ = ::CreateCompatibleDC(reference);
-    if (!dc_) return;
+    m_dc = ::CreateCompatibleDC(reference);
+    if (!m_dc) return;
     unsigned char* bits = nullptr;
-    bitmap_ = MRender::CreateARGB32Bitmap(dc_, width, height, &bits);
-    if (!bitmap_ || !bits) return;
-    previous_ = SelectObject(dc_, bitmap_);
-    pixels_ = reinterpret_cast<DWORD*>(bits);
+    m_bitmap = MRender::CreateARGB32Bitmap(m_dc, width, height, &bits);
+    if (!m_bitmap || !bits) return;
+    m_previous = SelectObject(m_dc, m_bitmap);
+    m_pixels = reinterpret_cast<DWORD*>(bits);
 }
 
 MemoryCanvas::~MemoryCanvas() {
-    if (dc_ && previous_) SelectObject(dc_, previous_);
-    if (bitmap_) DeleteObject(bitmap_);
-    if (dc_) DeleteDC(dc_);
+    if (m_dc && m_previous) SelectObject(m_dc, m_previous);
+    if (m_bitmap) DeleteObject(m_bitmap);
+    if (m_dc) DeleteDC(m_dc);
 }
 
 DWORD* MemoryCanvas::Pixels() const {
     GdiFlush();
-    return pixels_;
+    return m_pixels;
 }
 
 } // namespace Pelk

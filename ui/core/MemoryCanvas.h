@@ -14,21 +14,21 @@ public:
     MemoryCanvas(const MemoryCanvas&) = delete;
     MemoryCanvas& operator=(const MemoryCanvas&) = delete;
 
-    bool IsValid() const { return pixels_ != nullptr; }
-    HDC Dc() const { return dc_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    bool IsValid() const { return m_pixels != nullptr; }
+    HDC Dc() const { return m_dc; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     // Flushes GDI's batch first, so the pixels show what was drawn so far.
     DWORD* Pixels() const;
-    int PixelCount() const { return width_ * height_; }
+    int PixelCount() const { return m_width * m_height; }
 
 private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-    DWORD* pixels_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_previous = nullptr;
+    DWORD* m_pixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 } // namespace Pelk

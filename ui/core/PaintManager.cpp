@@ -431,27 +431,23 @@ void PaintManager::SetBackMode(enumBackMode mode, int value) {
 }
 
 int PaintManager::LoadBKImage(CString file) {
-    delete m_backImage;
-    m_backImage = MRender::LoadImageFromFile(GetSkinPath() + file);
-    if (m_backImage && m_backImage->GetLastStatus() != Gdiplus::Ok) {
-        delete m_backImage;
-        m_backImage = nullptr;
-    }
-    m_backWidth = m_backImage ? static_cast<int>(m_backImage->GetWidth()) : 0;
-    m_backHeight = m_backImage ? static_cast<int>(m_backImage->GetHeight()) : 0;
-    return m_backImage ? 1 : 0;
+    return TakeBackImage(MRender::LoadImageFromFile(GetSkinPath() + file));
 }
 
 int PaintManager::LoadBKImage(UINT id, CString type) {
+    return TakeBackImage(MRender::LoadImageFromIDResource(id, type, Manager::m_hInstance));
+}
+
+int PaintManager::TakeBackImage(Gdiplus::Image* image) {
     delete m_backImage;
-    m_backImage = MRender::LoadImageFromIDResource(id, type, Manager::m_hInstance);
-    if (m_backImage && m_backImage->GetLastStatus() != Gdiplus::Ok) {
-        delete m_backImage;
-        m_backImage = nullptr;
+    if (image && image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        image = nullptr;
     }
-    m_backWidth = m_backImage ? static_cast<int>(m_backImage->GetWidth()) : 0;
-    m_backHeight = m_backImage ? static_cast<int>(m_backImage->GetHeight()) : 0;
-    return m_backImage ? 1 : 0;
+    m_backImage = image;
+    m_backWidth = image ? static_cast<int>(image->GetWidth()) : 0;
+    m_backHeight = image ? static_cast<int>(image->GetHeight()) : 0;
+    return image ? 1 : 0;
 }
 
 // --- painting ------------------------------------------------------------------------------

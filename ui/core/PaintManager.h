@@ -338,6 +338,8 @@ private:
     };
 
     bool HasWindow() const;
+    // Replaces the background image by image (null or unreadable: none).
+    int TakeBackImage(Gdiplus::Image* image);
     bool OnWindowThread() const;
     // Marks what is drawn over a requesting control and returns what to
     // invalidate; runs on the window's thread only.

@@ -15,8 +15,9 @@ namespace {
 
 constexpr wchar_t kFontResourceType[] = L"TTF";
 
-void FreeImages(std::map<UINT, ImgResInfo*>& images) {
-    for (auto& [id, record] : images) {
+template <class Key>
+void FreeImages(std::map<Key, ImgResInfo*>& images) {
+    for (auto& [key, record] : images) {
         if (record) delete record->image;
         delete record;
     }
@@ -70,11 +71,7 @@ ImgResInfo* PaintManager::AddImgResInfo(UINT id, CString type, int frames, int f
 
 void PaintManager::ClearImgResInfo() {
     CriticalSection::Guard guard(m_imageLock);
-    for (auto& [name, record] : m_imagesByName) {
-        if (record) delete record->image;
-        delete record;
-    }
-    m_imagesByName.clear();
+    FreeImages(m_imagesByName);
     FreeImages(m_imagesByAppId);
     FreeImages(m_imagesByLibraryId);
 }

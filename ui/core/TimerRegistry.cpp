@@ -19,39 +19,39 @@ TimerRegistry& TimerRegistry::Instance() {
     return *registry;
 }
 
-void TimerRegistry::Add(TqTimer* owner) { owners_.push_back(owner); }
+void TimerRegistry::Add(TqTimer* owner) { m_owners.push_back(owner); }
 
 void TimerRegistry::RemoveFirst(const TqTimer* owner) {
-    auto found = std::find(owners_.begin(), owners_.end(), owner);
-    if (found != owners_.end()) owners_.erase(found);
+    auto found = std::find(m_owners.begin(), m_owners.end(), owner);
+    if (found != m_owners.end()) m_owners.erase(found);
 }
 
 bool TimerRegistry::Holds(const TqTimer* owner) const {
-    return std::find(owners_.begin(), owners_.end(), owner) != owners_.end();
+    return std::find(m_owners.begin(), m_owners.end(), owner) != m_owners.end();
 }
 
-void TimerRegistry::BeginTick(RunningTick* tick) { running_.push_back(tick); }
+void TimerRegistry::BeginTick(RunningTick* tick) { m_running.push_back(tick); }
 
 void TimerRegistry::EndTick(RunningTick* tick) {
-    auto found = std::find(running_.begin(), running_.end(), tick);
-    if (found != running_.end()) running_.erase(found);
-    tickEnded_.notify_all();
+    auto found = std::find(m_running.begin(), m_running.end(), tick);
+    if (found != m_running.end()) m_running.erase(found);
+    m_tickEnded.notify_all();
 }
 
 void TimerRegistry::CancelTicks(const TqTimer* owner, UINT id, bool allIds) {
-    for (RunningTick* tick : running_) {
+    for (RunningTick* tick : m_running) {
         if (matches(tick, owner, id, allIds)) tick->cancelled = true;
     }
 }
 
 void TimerRegistry::AwaitTicks(std::unique_lock<std::mutex>& held, const TqTimer* owner, UINT id,
                                bool allIds) {
-    tickEnded_.wait(held, [&] { return !anyOtherThreadTick(owner, id, allIds); });
+    m_tickEnded.wait(held, [&] { return !AnyOtherThreadTick(owner, id, allIds); });
 }
 
-bool TimerRegistry::anyOtherThreadTick(const TqTimer* owner, UINT id, bool allIds) const {
+bool TimerRegistry::AnyOtherThreadTick(const TqTimer* owner, UINT id, bool allIds) const {
     const DWORD self = GetCurrentThreadId();
-    return std::any_of(running_.begin(), running_.end(), [&](const RunningTick* tick) {
+    return std::any_of(m_running.begin(), m_running.end(), [&](const RunningTick* tick) {
         return tick->thread != self && matches(tick, owner, id, allIds);
     });
 }

@@ -28,13 +28,13 @@ public:
 
     static TimerRegistry& Instance();
 
-    std::mutex& Lock() { return lock_; }
+    std::mutex& Lock() { return m_lock; }
 
     // The rest is called with the lock held.
     void Add(TqTimer* owner);
     void RemoveFirst(const TqTimer* owner);
     bool Holds(const TqTimer* owner) const;
-    const std::vector<TqTimer*>& Owners() const { return owners_; }
+    const std::vector<TqTimer*>& Owners() const { return m_owners; }
 
     void BeginTick(RunningTick* tick);
     void EndTick(RunningTick* tick);
@@ -48,12 +48,12 @@ public:
 
 private:
     TimerRegistry() = default;
-    bool anyOtherThreadTick(const TqTimer* owner, UINT id, bool allIds) const;
+    bool AnyOtherThreadTick(const TqTimer* owner, UINT id, bool allIds) const;
 
-    std::mutex lock_;
-    std::condition_variable tickEnded_;
-    std::vector<TqTimer*> owners_;
-    std::vector<RunningTick*> running_;
+    std::mutex m_lock;
+    std::condition_variable m_tickEnded;
+    std::vector<TqTimer*> m_owners;
+    std::vector<RunningTick*> m_running;
 };
 
 } // namespace Pelk

@@ -14,26 +14,26 @@ TimerResolution& TimerResolution::Instance() {
 }
 
 void TimerResolution::Acquire() {
-    std::lock_guard<std::mutex> guard(lock_);
-    ++timers_;
-    if (!TqTimer::m_bIsTmierOK) choose();
-    if (TqTimer::m_bIsTmierOK && !requested_) {
-        requestedPeriod_ = TqTimer::m_uAccuracy;
-        timeBeginPeriod(requestedPeriod_);
-        requested_ = true;
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_timers;
+    if (!TqTimer::m_bIsTmierOK) Choose();
+    if (TqTimer::m_bIsTmierOK && !m_requested) {
+        m_requestedPeriod = TqTimer::m_uAccuracy;
+        timeBeginPeriod(m_requestedPeriod);
+        m_requested = true;
     }
 }
 
 void TimerResolution::Release() {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (timers_ == 0 || --timers_ > 0 || !requested_) return;
-    timeEndPeriod(requestedPeriod_);
-    requested_ = false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_timers == 0 || --m_timers > 0 || !m_requested) return;
+    timeEndPeriod(m_requestedPeriod);
+    m_requested = false;
 }
 
 // The finest period the system offers, but at least 1 ms and never beyond
 // its coarsest. A failed query leaves the choice to the next timer start.
-void TimerResolution::choose() {
+void TimerResolution::Choose() {
     TIMECAPS caps = {};
     if (timeGetDevCaps(&caps, sizeof(caps)) != TIMERR_NOERROR) return;
     TqTimer::m_uAccuracy = std::min(std::max<UINT>(caps.wPeriodMin, 1), caps.wPeriodMax);

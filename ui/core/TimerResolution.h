@@ -21,12 +21,12 @@ public:
 
 private:
     TimerResolution() = default;
-    static void choose();
+    static void Choose();
 
-    std::mutex lock_; // guards the members below and TqTimer's two statics
-    int timers_ = 0;
-    bool requested_ = false;
-    UINT requestedPeriod_ = 0;
+    std::mutex m_lock; // guards the members below and TqTimer's two statics
+    int m_timers = 0;
+    bool m_requested = false;
+    UINT m_requestedPeriod = 0;
 };
 
 } // namespace Pelk

@@ -49,19 +49,19 @@ int TqTimer::SetTimer(UINT milliseconds, CString name, int appTimer) {
     return static_cast<int>(id);
 }
 
-int TqTimer::KillTimer(UINT id) { return killFirst(false, id, CString()); }
+int TqTimer::KillTimer(UINT id) { return KillFirst(false, id, CString()); }
 
-int TqTimer::KillTimer(CString name) { return killFirst(true, 0, name); }
+int TqTimer::KillTimer(CString name) { return KillFirst(true, 0, name); }
 
-int TqTimer::killFirst(bool byName, UINT id, const CString& name) {
+int TqTimer::KillFirst(bool byName, UINT id, const CString& name) {
     HeldLock held(registry().Lock());
-    const TimerEntry* entry = byName ? findEntry(name) : findEntry(id);
+    const TimerEntry* entry = byName ? FindEntry(name) : FindEntry(id);
     if (entry) {
         const UINT stoppedId = entry->id;
         m_timers.erase(m_timers.begin() + (entry - m_timers.data()));
         registry().CancelTicks(this, stoppedId, false);
         held.unlock();
-        stopTimer(stoppedId);
+        StopTimer(stoppedId);
         held.lock();
         registry().AwaitTicks(held, this, stoppedId, false);
     }
@@ -74,42 +74,42 @@ void TqTimer::KillTimer() {
     stopping.swap(m_timers);
     registry().CancelTicks(this, 0, true);
     held.unlock();
-    for (const TimerEntry& entry : stopping) stopTimer(entry.id);
+    for (const TimerEntry& entry : stopping) StopTimer(entry.id);
     held.lock();
     registry().AwaitTicks(held, this, 0, true);
 }
 
-void TqTimer::stopTimer(UINT id) {
+void TqTimer::StopTimer(UINT id) {
     if (id != 0) timeKillEvent(id);
     TimerResolution::Instance().Release();
 }
 
 int TqTimer::GetTimerIsRun(UINT id) const {
     Guard guard(registry().Lock());
-    return findEntry(id) ? 1 : 0;
+    return FindEntry(id) ? 1 : 0;
 }
 
 int TqTimer::GetTimerIsRun(CString name) const {
     Guard guard(registry().Lock());
-    return findEntry(name) ? 1 : 0;
+    return FindEntry(name) ? 1 : 0;
 }
 
 CString TqTimer::GetTimerName(UINT id) const {
     Guard guard(registry().Lock());
-    const TimerEntry* entry = findEntry(id);
+    const TimerEntry* entry = FindEntry(id);
     return entry ? entry->name : CString();
 }
 
 int TqTimer::IsAppTimer(UINT id) const {
     Guard guard(registry().Lock());
-    const TimerEntry* entry = findEntry(id);
+    const TimerEntry* entry = FindEntry(id);
     return entry ? entry->appTimer : 0;
 }
 
 TqTimer* TqTimer::GetZdTimer(UINT id) {
     Guard guard(registry().Lock());
     for (TqTimer* owner : registry().Owners()) {
-        if (owner->findEntry(id)) return owner;
+        if (owner->FindEntry(id)) return owner;
     }
     return nullptr;
 }
@@ -123,7 +123,7 @@ void CALLBACK TqTimer::TimerCallProc(UINT id, UINT, DWORD_PTR user, DWORD_PTR, D
         // it alive and still holding the timer: a late tick of a killed timer
         // (timeKillEvent does not wait for one) stops here.
         Guard guard(registry().Lock());
-        if (!registry().Holds(owner) || !owner->findEntry(id)) return;
+        if (!registry().Holds(owner) || !owner->FindEntry(id)) return;
         registry().BeginTick(&tick);
     }
 
@@ -133,7 +133,7 @@ void CALLBACK TqTimer::TimerCallProc(UINT id, UINT, DWORD_PTR user, DWORD_PTR, D
     CString name;
     {
         Guard guard(registry().Lock());
-        const TimerEntry* entry = tick.cancelled ? nullptr : owner->findEntry(id);
+        const TimerEntry* entry = tick.cancelled ? nullptr : owner->FindEntry(id);
         if (entry && entry->appTimer) {
             appTick = true;
             name = entry->name;
@@ -145,13 +145,13 @@ void CALLBACK TqTimer::TimerCallProc(UINT id, UINT, DWORD_PTR user, DWORD_PTR, D
     registry().EndTick(&tick);
 }
 
-const TimerEntry* TqTimer::findEntry(UINT id) const {
+const TimerEntry* TqTimer::FindEntry(UINT id) const {
     auto found = std::find_if(m_timers.begin(), m_timers.end(),
                               [id](const TimerEntry& entry) { return entry.id == id; });
     return found == m_timers.end() ? nullptr : &*found;
 }
 
-const TimerEntry* TqTimer::findEntry(const CString& name) const {
+const TimerEntry* TqTimer::FindEntry(const CString& name) const {
     auto found = std::find_if(m_timers.begin(), m_timers.end(),
                               [&name](const TimerEntry& entry) { return entry.name == name; });
     return found == m_timers.end() ? nullptr : &*found;

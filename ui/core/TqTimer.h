@@ -68,11 +68,11 @@ public:
 
 private:
     // With the registry's lock held.
-    const TimerEntry* findEntry(UINT id) const;
-    const TimerEntry* findEntry(const CString& name) const;
+    const TimerEntry* FindEntry(UINT id) const;
+    const TimerEntry* FindEntry(const CString& name) const;
     // Stops the first timer with that name (byName) or id.
-    int killFirst(bool byName, UINT id, const CString& name);
-    static void stopTimer(UINT id);
+    int KillFirst(bool byName, UINT id, const CString& name);
+    static void StopTimer(UINT id);
 
     std::vector<TimerEntry> m_timers;
 };
