@@ -6,6 +6,7 @@
 
 #include "ControlFactory.h"
 #include "ControlListWalk.h"
+#include "MCaretObject.h"
 #include "MControl.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -41,6 +42,7 @@ PaintManager::~PaintManager() {
     RevokeDropTarget();
     if (m_tooltipWnd && ::IsWindow(m_tooltipWnd)) ::DestroyWindow(m_tooltipWnd);
     m_tooltipWnd = nullptr;
+    DestroyAirBladder();
     if (m_dragBitmap) ::DeleteObject(m_dragBitmap);
     m_dragBitmap = nullptr;
     DestroyData();
@@ -328,7 +330,8 @@ void PaintManager::ForgetControl(MControl* control) {
         }
     }
     if (inTree(m_focusControl)) m_focusControl = nullptr;
-    if (inTree(m_caretObject)) m_caretObject = nullptr;
+    // The caret's edit is a control that also is a caret object.
+    if (m_caretObject && inTree(dynamic_cast<MControl*>(m_caretObject))) m_caretObject = nullptr;
     if (m_tooltipOwner != 0) {
         for (MControl* entry : tree) {
             if (static_cast<int>(entry->GetControlID()) == m_tooltipOwner) {
@@ -584,6 +587,7 @@ int PaintManager::OnPaint() {
         }
     }
     DrawControl(memoryDC, m_layered ? client : update);
+    DrawCaret(memoryDC, m_layered ? client : update);
 
     if (m_layered) {
         // GDI leaves alpha 0 where it drew text and lines: make those opaque.
@@ -591,6 +595,7 @@ int PaintManager::OnPaint() {
             if ((pixel & 0xFF000000u) == 0 && (pixel & 0x00FFFFFFu) != 0) pixel |= 0xFF000000u;
         });
     }
+    DrawOverlay(memoryDC);
     ::RestoreDC(memoryDC, saved);
 
     if (m_layered) {

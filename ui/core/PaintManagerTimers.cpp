@@ -109,6 +109,8 @@ void PaintManager::ClearTimers() {
 }
 
 void PaintManager::OnTimer(UINT id) {
+    // The caret and overlay ids come first: a control never holds one.
+    if (OnOwnTimer(id)) return;
     std::vector<MControl*> due;
     {
         CriticalSection::Guard guard(m_timerLock);
