@@ -163,6 +163,8 @@ public:
     // --- timers and tooltip ---------------------------------------------------
     int SetTimer(MControl* control, UINT key, UINT ms);
     int KillTimer(MControl* control, UINT key);
+    // The Win32 id of the control's running timer under key; 0 for none.
+    UINT GetTimerId(MControl* control, UINT key);
     void KillTimer(MControl* control);
     void ClearTimers();
     void SetMTimer(UINT ms);
@@ -177,6 +179,15 @@ public:
     void SetTooltipCtrlID(int id) { m_tooltipOwner = id; }
     HWND GetTooltipWindow() const { return m_tooltipWnd; }
     MRichEdit* GetCurrentCaretObject() const { return m_caretObject; }
+
+    // --- notifications raised off the window's thread ---------------------------
+    // Queues the control's notification (its parent's OnBaseMessage with the
+    // control's id) for the window's thread: posted to the paint window and
+    // delivered there in the order raised; dropped when the control is
+    // forgotten first. Safe from any thread; 0 without a window.
+    int PostNotify(MControl* control, UINT code, WPARAM wParam, LPARAM lParam);
+    // The window message that carries them (registered by name).
+    static UINT PostedNotifyMessage();
 
     // --- image cache and fonts --------------------------------------------------
     ImgResInfo* AddImgResInfo(const wchar_t* file, int frames);
@@ -217,6 +228,15 @@ private:
     // Lists a control the factory made: kind 0 the areas, kind 1 the
     // controls; the control gets this manager and its InitControl first.
     MControl* AddControl(unsigned int kind, MControl* control);
+
+    struct PostedNotify {
+        MControl* control;
+        UINT code;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    // Delivers the queued notifications one by one (the window's thread).
+    void DeliverPostedNotifies();
 
     struct PendingUpdate {
         CRect rect;
@@ -298,6 +318,9 @@ private:
     // Repaint requests made on other threads, applied by the next paint.
     std::vector<PendingUpdate> m_pendingUpdates;
     CriticalSection m_pendingLock;
+    // Notifications raised on other threads, delivered on the window's.
+    std::vector<PostedNotify> m_postedNotifies;
+    CriticalSection m_notifyLock;
 };
 
 } // namespace Pelk

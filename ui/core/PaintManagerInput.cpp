@@ -22,6 +22,10 @@ LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     // The registration holds references to this manager, which goes with
     // the window: it must not outlive the window, whoever takes the message.
     if (message == WM_DESTROY) RevokeDropTarget();
+    if (message == PostedNotifyMessage()) {
+        DeliverPostedNotifies();
+        return 1;
+    }
     {
         CriticalSection::Guard guard(m_controlLock);
         for (MControl* control : m_controls) {
