@@ -60,6 +60,20 @@ kestrel_start_xvfb() {
 kestrel_start_wineserver() {
   wineserver -p
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  kestrel_unmanaged_tests
+}
+
+# Xvfb runs no window manager, and Wine waits two seconds for one each time
+# it hides a window that it leaves to the manager (a popup with a system
+# menu, or one that was activated). The tests that show and hide such popups
+# by the hundred run their windows unmanaged.
+KESTREL_UNMANAGED_TESTS="shadow_test balloon_test key_tip_test loading_window_test popups_screenshot_test popups_stress_test"
+kestrel_unmanaged_tests() {
+  local name
+  for name in $KESTREL_UNMANAGED_TESTS; do
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$name.exe\\X11 Driver" /v Managed /d N /f \
+      </dev/null >/dev/null 2>&1 || true
+  done
 }
 
 kestrel_stop_session() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ClientCapture.h"
 #include "Manager.h"
 
 namespace {
@@ -55,37 +56,7 @@ void PaintTestWindow::Pump() {
 }
 
 void PaintTestWindow::CaptureClient(std::vector<DWORD>& pixels) {
-    UpdateWindow(m_window);
-    Pump();
-    // The X server shows what Wine drew a moment later.
-    GdiFlush();
-    Sleep(30);
-    Pump();
-    // A normal window is read from its own surface, which other programs'
-    // windows on the same display cannot cover; a layered one from the
-    // screen, where the system composes it.
-    const bool layered = (GetWindowLongPtrW(m_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-    POINT origin{0, 0};
-    if (layered) ClientToScreen(m_window, &origin);
-    HDC screen = GetDC(layered ? nullptr : m_window);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = -m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, m_width, m_height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + m_width * m_height);
-    for (DWORD& pixel : pixels) pixel &= 0x00FFFFFF;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(layered ? nullptr : m_window, screen);
+    pixels = ::CaptureClient(m_window);
 }
 
 COLORREF PaintTestWindow::PixelAfterPaint(int x, int y) {

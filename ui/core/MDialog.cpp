@@ -12,6 +12,11 @@ constexpr UINT kUserCloseWindow = WM_USER + 66;
 // the class-specific bit the library's windows carry.
 constexpr DWORD kRemovedStyle = WS_CAPTION | WS_THICKFRAME;
 constexpr DWORD kAddedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x0008;
+// The default message box: 200 pixels wide, from 60 to 2 pixels above the
+// client bottom.
+constexpr int kMessageHalfWidth = 100;
+constexpr int kMessageLift = 60;
+constexpr int kMessageGap = 2;
 
 } // namespace
 
@@ -261,5 +266,26 @@ void MDialog::SetupBackTranslucent() {
 }
 
 void MDialog::SetupRegion(int) {}
+
+// --- messages, progress and tooltips ------------------------------------------------------
+
+void MDialog::SetMessage(CString text, CRect rect, MsgLevel level) {
+    if (rect.IsRectEmpty()) {
+        if (m_hWnd && ::IsWindow(m_hWnd)) ::GetClientRect(m_hWnd, &m_clientRect);
+        const int middle = m_clientRect.Width() / 2;
+        rect.SetRect(middle - kMessageHalfWidth, m_clientRect.bottom - kMessageLift, middle + kMessageHalfWidth,
+                     m_clientRect.bottom - kMessageGap);
+        rect.OffsetRect(0, m_messageOffset);
+    }
+    m_paintManager.SetMessage(text, rect, level);
+}
+
+void MDialog::SetProgress(int percent, CString text, CRect rect) {
+    m_paintManager.SetProgress(percent, text, rect);
+}
+
+void MDialog::SetTooltip(CString text, CRect rect) { m_paintManager.SetTooltip(text, rect); }
+
+void MDialog::ClearTooltip() { m_paintManager.ClearTooltip(); }
 
 } // namespace Pelk

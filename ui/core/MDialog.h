@@ -110,6 +110,14 @@ public:
     // transparent, when either differs from its default.
     void SetupBackTranslucent();
 
+    // --- messages, progress and tooltips ------------------------------------------------
+    // A timed message; an empty rect is a 200-pixel box centred above the
+    // client bottom (moved down by the message offset).
+    void SetMessage(CString text, CRect rect, MsgLevel level);
+    void SetProgress(int percent, CString text, CRect rect);
+    void SetTooltip(CString text, CRect rect);
+    void ClearTooltip();
+
     int GetTooltipCtrlID() const { return m_tooltipOwner; }
     void SetTooltipCtrlID(int id) { m_tooltipOwner = id; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ControlFactory.h"
+#include "MCaretObject.h"
 #include "MControl.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -239,7 +240,8 @@ void PaintManager::ForgetControl(MControl* control) {
         }
     }
     if (inTree(m_focusControl)) m_focusControl = nullptr;
-    if (inTree(m_caretObject)) m_caretObject = nullptr;
+    // The caret's edit is a control that also is a caret object.
+    if (m_caretObject && inTree(dynamic_cast<MControl*>(m_caretObject))) m_caretObject = nullptr;
     if (m_tooltipOwner != 0) {
         for (MControl* entry : tree) {
             if (static_cast<int>(entry->GetControlID()) == m_tooltipOwner) {
@@ -491,6 +493,7 @@ int PaintManager::OnPaint() {
         }
     }
     DrawControl(memoryDC, m_layered ? client : update);
+    DrawCaret(memoryDC, m_layered ? client : update);
 
     if (m_layered) {
         // GDI leaves alpha 0 where it drew text and lines: make those opaque.
@@ -498,6 +501,7 @@ int PaintManager::OnPaint() {
             if ((pixel & 0xFF000000u) == 0 && (pixel & 0x00FFFFFFu) != 0) pixel |= 0xFF000000u;
         });
     }
+    DrawOverlay(memoryDC);
     ::RestoreDC(memoryDC, saved);
 
     if (m_layered) {

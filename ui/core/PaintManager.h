@@ -20,12 +20,19 @@ namespace Pelk {
 class MControl;
 class MObject;
 class MWindow;
-class MRichEdit;
+class MCaretObject;
 
 // How the window's background image is drawn.
 enum enumBackMode {
     BACK_MODE_NORMAL = 0, // at (0, 0) in its own size
     BACK_MODE_FRAME = 1,  // nine-grid over the client area, the value as corner
+};
+
+// The importance of an overlay message; stored with it, not drawn.
+enum MsgLevel {
+    MSG_LEVEL_INFO = 0,
+    MSG_LEVEL_WARNING = 1,
+    MSG_LEVEL_ERROR = 2,
 };
 
 // The record of one control timer (a Win32 timer on the paint window).
@@ -178,7 +185,32 @@ public:
     int GetTooltipCtrlID() const { return m_tooltipOwner; }
     void SetTooltipCtrlID(int id) { m_tooltipOwner = id; }
     HWND GetTooltipWindow() const { return m_tooltipWnd; }
-    MRichEdit* GetCurrentCaretObject() const { return m_caretObject; }
+
+    // --- the self-drawn caret of layered windows ------------------------------
+    int CreateCaret(HBITMAP bitmap, int width, int height);
+    // 0 when the system caret cannot be moved.
+    int SetCaretPos(MCaretObject* edit, int x, int y);
+    int ShowCaret(int show);
+    MCaretObject* GetCurrentCaretObject() const { return m_caretObject; }
+    // Fills the caret (its part inside clip) in its edit's colour while the
+    // edit and the window have the focus; stops the blink otherwise.
+    void DrawCaret(HDC hdc, const CRect& clip);
+    CRect GetCaretRect() const { return m_caretRect; }
+    int GetCaretPhase() const { return m_caretPhase; }
+    int IsCaretShown() const { return m_caretShown; }
+
+    // --- the message and progress overlay ---------------------------------------
+    // Shows text in rect for three seconds, then fades it out.
+    void SetMessage(CString text, CRect rect, MsgLevel level);
+    // Shows text over a bar of percent; the bar climbs to it, and at 100 the
+    // overlay fades out. An empty rect is a strip along the client bottom.
+    void SetProgress(int percent, CString text, CRect rect);
+    int GetOverlayAlpha() const { return m_overlayAlpha; }
+    int GetShownProgress() const { return m_shownProgress; }
+    int GetTargetProgress() const { return m_targetProgress; }
+    CRect GetOverlayRect() const { return m_overlayRect; }
+    CString GetOverlayText() const { return m_overlayText; }
+    MsgLevel GetOverlayLevel() const { return m_overlayLevel; }
 
     // --- notifications raised off the window's thread ---------------------------
     // Queues the control's notification (its parent's OnBaseMessage with the
@@ -215,6 +247,12 @@ protected:
     int OnNcActivate(int active);
 
 private:
+    // The manager's own Win32 timers (caret blink, overlay); false for an
+    // id that belongs to a control.
+    bool OnOwnTimer(UINT id);
+    void InvalidateCaret();
+    void InvalidateOverlay();
+    void DrawOverlay(HDC hdc);
     // rect in window coordinates; a colour with alpha covers the result.
     HBITMAP GenerateBitmap(MControl* control, const CRect& rect, DWORD colour);
     // Copies sourceRect of control as drawn into a new 32-bit DIB section.
@@ -305,7 +343,16 @@ private:
     CriticalSection m_tickLock;
     enumBackMode m_backMode = BACK_MODE_NORMAL;
     int m_backValue = 4;
-    MRichEdit* m_caretObject = nullptr;
+    MCaretObject* m_caretObject = nullptr;
+    CRect m_caretRect;
+    int m_caretPhase = 0;
+    int m_caretShown = 0;
+    CString m_overlayText;
+    MsgLevel m_overlayLevel = MSG_LEVEL_INFO;
+    int m_overlayAlpha = 0;
+    int m_shownProgress = 0;
+    int m_targetProgress = 0;
+    CRect m_overlayRect;
     std::map<CString, ImgResInfo*> m_imagesByName;
     std::map<UINT, ImgResInfo*> m_imagesByAppId;
     std::map<UINT, ImgResInfo*> m_imagesByLibraryId;

@@ -117,6 +117,8 @@ void PaintManager::ClearTimers() {
 }
 
 void PaintManager::OnTimer(UINT id) {
+    // The caret and overlay ids come first: a control never holds one.
+    if (OnOwnTimer(id)) return;
     CriticalSection::Guard guard(m_timerLock);
     // A control's timer code may set or kill timers, which changes the list.
     std::vector<MControl*> due;
