@@ -6,30 +6,11 @@
 #include "LabelControl.h"
 #include "Manager.h"
 #include "PaintTestWindow.h"
+#include "PngFile.h"
 #include "ScopedControlClass.h"
 #include "SolidControl.h"
 #include "StripControl.h"
 #include "TestSkins.h"
-
-namespace {
-
-bool SavePng(const std::vector<DWORD>& pixels, int width, int height, const std::wstring& path) {
-    Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppRGB,
-                           reinterpret_cast<BYTE*>(const_cast<DWORD*>(pixels.data())));
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, encoders);
-    for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(encoders[i].MimeType) == L"image/png") {
-            return bitmap.Save(path.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 TEST(PaintScreenshot, DozenControlsShowCrispText) {
     ScopedControlClass<LabelControl, Pelk::ConstructorForm::TitleVisible> texts(L"MText");
@@ -89,7 +70,7 @@ TEST(PaintScreenshot, DozenControlsShowCrispText) {
     std::vector<DWORD> pixels;
     window.CaptureClient(pixels);
     const std::wstring path = std::wstring(Pelk::GetModulePath().GetString()) + L"paint_screenshot.png";
-    EXPECT_TRUE(SavePng(pixels, width, height, path));
+    EXPECT_TRUE(PngFile::Save(pixels, width, height, path));
 
     // Every label shows ink of its own colour family inside its rectangle.
     for (LabelControl* label : made) {

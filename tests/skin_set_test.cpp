@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "Manager.h"
 #include "SkinTable.h"
 
 namespace {
@@ -144,6 +145,17 @@ TEST_P(SkinFile, IsInTheProgramFolderAndCutsIntoItsFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SkinFile, testing::ValuesIn(SkinTable::Read()), TestName);
+
+// The key-function chooser names its icons "icon//icon_pc.png" and the main
+// window "icon\\tab_home.png": both spellings reach the same folder.
+TEST(SkinTable, NamesWithDoubledOrBackSeparatorsLoad) {
+    const std::wstring skins = Pelk::GetSkinPath().GetString();
+    for (const wchar_t* name : {L"icon//icon_pc.png", L"icon//icon_web_search.png", L"icon\\tab_home.png",
+                                L"loading\\loading.gif", L"logo\\logo.png"}) {
+        Gdiplus::Bitmap image((skins + name).c_str());
+        EXPECT_EQ(Gdiplus::Ok, image.GetLastStatus()) << Narrow(name);
+    }
+}
 
 TEST(SkinTable, EveryLineReadsAndNamesOneFile) {
     std::vector<std::wstring> errors;

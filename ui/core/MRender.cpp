@@ -41,8 +41,17 @@ void drawNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRec
     Gdiplus::ImageAttributes mirrored;
     mirrored.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     for (const GridPiece& p : pieces) {
-        graphics.DrawImage(image, Gdiplus::Rect(p.dstX, p.dstY, p.dstWidth, p.dstHeight), p.srcX,
-                           p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel,
+        // A stretched side reaches a hundredth of a pixel past both ends:
+        // Wine's GDI+ rounds the start of many scaled integer rectangles up
+        // and leaves their first column or row undrawn, a seam between a
+        // corner and its edge. Sides drawn at their own size stay exact.
+        const float growX = p.dstWidth != p.srcWidth ? 0.01f : 0.0f;
+        const float growY = p.dstHeight != p.srcHeight ? 0.01f : 0.0f;
+        const Gdiplus::RectF destination(p.dstX - growX, p.dstY - growY, p.dstWidth + 2 * growX,
+                                         p.dstHeight + 2 * growY);
+        graphics.DrawImage(image, destination, static_cast<Gdiplus::REAL>(p.srcX),
+                           static_cast<Gdiplus::REAL>(p.srcY), static_cast<Gdiplus::REAL>(p.srcWidth),
+                           static_cast<Gdiplus::REAL>(p.srcHeight), Gdiplus::UnitPixel,
                            p.stretched ? &mirrored : nullptr);
     }
 }
