@@ -302,3 +302,59 @@ TEST_F(DialogTest, FocusMovesThroughTheDialog) {
         dialog.DestroyWindow();
     });
 }
+
+namespace {
+
+HWND ShadowOf(HWND owner) {
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search{owner, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            if (wcscmp(name, L"ShadowWnd") == 0 && GetWindow(window, GW_OWNER) == search->owner) {
+                search->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+TEST_F(DialogTest, ShadowSettingsReachTheWindowsShadow) {
+    onOwnDesktop([&] {
+        TestDialog dialog;
+        ASSERT_NE(dialog.CreateHidden(owner.GetSafeHwnd()), nullptr);
+        // Off until its show flag is set.
+        dialog.CreateShadow(0, false);
+        EXPECT_EQ(ShadowOf(dialog.GetSafeHwnd()), nullptr);
+        dialog.CreateShadow(1, false);
+        EXPECT_NE(ShadowOf(dialog.GetSafeHwnd()), nullptr);
+        struct Case {
+            const char* name;
+            int result;
+            int expected;
+        };
+        for (const Case& test : {Case{"size 36", dialog.SetSize(36), 0}, Case{"size -35", dialog.SetSize(-35), 1},
+                                 Case{"size 4", dialog.SetSize(4), 1},
+                                 Case{"position (10, 40)", dialog.SetPosition(10, 40), 0},
+                                 Case{"position (-35, 35)", dialog.SetPosition(-35, 35), 1},
+                                 Case{"sharpness 36", dialog.SetSharpness(36), 0},
+                                 Case{"sharpness 35", dialog.SetSharpness(35), 1},
+                                 Case{"darkness 256", dialog.SetDarkness(256), 0},
+                                 Case{"darkness 255", dialog.SetDarkness(255), 1},
+                                 Case{"colour", dialog.SetShadowColor(0x123456), 1}}) {
+            SCOPED_TRACE(test.name);
+            EXPECT_EQ(test.result, test.expected);
+        }
+        dialog.DestroyWindow();
+        EXPECT_EQ(ShadowOf(dialog.GetSafeHwnd()), nullptr);
+    });
+}

@@ -288,4 +288,23 @@ void MDialog::SetTooltip(CString text, CRect rect) { m_paintManager.SetTooltip(t
 
 void MDialog::ClearTooltip() { m_paintManager.ClearTooltip(); }
 
+// --- the drop shadow ---------------------------------------------------------------------------
+
+void MDialog::CreateShadow(int show, bool flag) { m_paintManager.CreateShadow(show, flag); }
+int MDialog::SetSize(int size) { return m_paintManager.SetSize(size); }
+int MDialog::SetSharpness(UINT sharpness) { return m_paintManager.SetSharpness(sharpness); }
+int MDialog::SetDarkness(UINT darkness) { return m_paintManager.SetDarkness(darkness); }
+int MDialog::SetPosition(int x, int y) { return m_paintManager.SetPosition(x, y); }
+int MDialog::SetShadowColor(COLORREF colour) { return m_paintManager.SetShadowColor(colour); }
+
+void MDialog::SetShadowImage(const wchar_t* file, CRect corners) {
+    m_paintManager.SetShadowImage(file, corners);
+}
+
+void MDialog::SetShadowImage(UINT resourceId, CRect corners) {
+    m_paintManager.SetShadowImage(resourceId, corners);
+}
+
+void MDialog::SetShadowShow(int show) { m_paintManager.SetShadowShow(show); }
+
 } // namespace Pelk

@@ -118,6 +118,17 @@ public:
     void SetTooltip(CString text, CRect rect);
     void ClearTooltip();
 
+    // --- the drop shadow (the paint manager's) ----------------------------------------------
+    void CreateShadow(int show, bool flag);
+    int SetSize(int size);
+    int SetSharpness(UINT sharpness);
+    int SetDarkness(UINT darkness);
+    int SetPosition(int x, int y);
+    int SetShadowColor(COLORREF colour);
+    void SetShadowImage(const wchar_t* file, CRect corners);
+    void SetShadowImage(UINT resourceId, CRect corners);
+    void SetShadowShow(int show);
+
     int GetTooltipCtrlID() const { return m_tooltipOwner; }
     void SetTooltipCtrlID(int id) { m_tooltipOwner = id; }
 

@@ -12,6 +12,7 @@
 #include "CString.h"
 #include "CriticalSection.h"
 #include "ImgResInfo.h"
+#include "MShadow.h"
 #include "PelkApi.h"
 #include "TqTimer.h"
 
@@ -221,6 +222,24 @@ public:
     // The window message that carries them (registered by name).
     static UINT PostedNotifyMessage();
 
+    // --- the window's drop shadow ------------------------------------------------------
+    // Registers the shadow class, sets the shadow's show flag and makes the
+    // shadow window for this manager's window.
+    void CreateShadow(int show, bool flag);
+    // The shadow's own setters: 0 for a value out of range; an accepted one
+    // redraws a shown shadow.
+    int SetSize(int size);
+    int SetSharpness(UINT sharpness);
+    int SetDarkness(UINT darkness);
+    int SetPosition(int x, int y);
+    int SetShadowColor(COLORREF colour);
+    // Image mode; corners with all four values 0 or more become the nine-grid.
+    void SetShadowImage(const wchar_t* file, CRect corner);
+    void SetShadowImage(UINT resourceId, CRect corner);
+    void SetShadowShow(int show);
+    void DisableShadow(int disable);
+    MShadow* GetShadow() { return &m_shadow; }
+
     // --- image cache and fonts --------------------------------------------------
     ImgResInfo* AddImgResInfo(const wchar_t* file, int frames);
     ImgResInfo* AddImgResInfo(UINT id, CString type, int frames, int fromApp);
@@ -343,6 +362,7 @@ private:
     CriticalSection m_tickLock;
     enumBackMode m_backMode = BACK_MODE_NORMAL;
     int m_backValue = 4;
+    MShadow m_shadow;
     MCaretObject* m_caretObject = nullptr;
     CRect m_caretRect;
     int m_caretPhase = 0;

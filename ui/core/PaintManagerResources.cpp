@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "LibraryResource.h"
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
@@ -11,17 +12,6 @@ namespace Pelk {
 namespace {
 
 constexpr wchar_t kFontResourceType[] = L"TTF";
-
-// The bytes of one of the library's own resources, or none.
-bool FindLibraryResource(UINT id, const wchar_t* type, const void*& data, DWORD& size) {
-    HMODULE module = GetLibraryModule();
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (!found) return false;
-    HGLOBAL loaded = ::LoadResource(module, found);
-    size = ::SizeofResource(module, found);
-    data = loaded ? ::LockResource(loaded) : nullptr;
-    return data && size > 0;
-}
 
 void FreeImages(std::map<UINT, ImgResInfo*>& images) {
     for (auto& [id, record] : images) {
