@@ -6,17 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "SkinStripWriter.h"
+#include "ClientCapture.h"
+#include "PngFile.h"
 
 namespace {
-
-void PumpWaiting() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
 
 std::wstring Widen(const char* text) {
     std::wstring wide;
@@ -30,38 +23,13 @@ ClientPixels ClientPixels::Read(HWND window) {
     ClientPixels read;
     RECT client{};
     GetClientRect(window, &client);
+    read.m_pixels = CaptureClient(window);
+    if (read.m_pixels.size() != static_cast<size_t>(client.right) * client.bottom) {
+        read.m_pixels.clear();
+        return read;
+    }
     read.m_width = client.right;
     read.m_height = client.bottom;
-    if (read.m_width <= 0 || read.m_height <= 0) return read;
-    UpdateWindow(window);
-    PumpWaiting();
-    // The X server shows what Wine drew a moment later.
-    GdiFlush();
-    Sleep(30);
-    PumpWaiting();
-    const bool layered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-    POINT origin{0, 0};
-    if (layered) ClientToScreen(window, &origin);
-    HDC source = GetDC(layered ? nullptr : window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = read.m_width;
-    info.bmiHeader.biHeight = -read.m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, read.m_width, read.m_height, source, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const DWORD*>(bits);
-    read.m_pixels.assign(first, first + read.m_width * read.m_height);
-    for (DWORD& pixel : read.m_pixels) pixel &= 0x00FFFFFF;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(layered ? nullptr : window, source);
     return read;
 }
 
@@ -181,9 +149,5 @@ std::wstring ClientPixels::SaveForTest(const wchar_t* tag) const {
     }
     if (tag && *tag) name += std::wstring(L"-") + tag;
     const std::wstring path = folder + L"\\" + name + L".png";
-    const bool written = SkinStripWriter::WritePng(
-        path, 1, m_width, m_height, [this](int, int x, int y) -> uint32_t {
-            return 0xFF000000u | m_pixels[static_cast<size_t>(y) * m_width + x];
-        });
-    return written ? path : std::wstring();
+    return PngFile::Save(m_pixels, m_width, m_height, path) ? path : std::wstring();
 }

@@ -11,9 +11,8 @@
 // of a rectangle shows a colour; and a PNG of it per test.
 class ClientPixels {
 public:
-    // Lets the window paint what is invalid, then reads it: a normal window
-    // from its own surface, a layered one from the screen, where the system
-    // composes it (RGB only: Xvfb does not composite alpha).
+    // Lets the window paint what is invalid, then reads it (CaptureClient:
+    // RGB only for a layered window, as Xvfb does not composite alpha).
     static ClientPixels Read(HWND window);
     // width x height pixels of a DC (a control's cached image, for example).
     static ClientPixels FromDC(HDC dc, int width, int height);
