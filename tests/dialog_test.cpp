@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DesktopInputLock.h"
+#include "MAirBladder.h"
 #include "MDialog.h"
 #include "MPanel.h"
 #include "PrivateDesktop.h"
@@ -356,5 +357,52 @@ TEST_F(DialogTest, ShadowSettingsReachTheWindowsShadow) {
         }
         dialog.DestroyWindow();
         EXPECT_EQ(ShadowOf(dialog.GetSafeHwnd()), nullptr);
+    });
+}
+
+TEST_F(DialogTest, TheBalloonIsMadeOnFirstUseAndHiddenOnlyByItsOwner) {
+    onOwnDesktop([&] {
+        HWND balloonWindow = nullptr;
+        {
+            TestDialog dialog;
+            ASSERT_NE(dialog.CreateHidden(owner.GetSafeHwnd()), nullptr);
+            Pelk::PaintManager* manager = dialog.GetPaintManager();
+            EXPECT_EQ(manager->ShowAirBladder(1, 5), 0);
+            EXPECT_EQ(dialog.SetAirBladderMsg(L"Nothing", POINT{0, 150}, Pelk::AIRBLADDER_TYPE_STAY), 0);
+            EXPECT_EQ(dialog.SetAirBladderMsg(L"Nothing", POINT{150, 0}, Pelk::AIRBLADDER_TYPE_STAY), 0);
+            EXPECT_EQ(manager->GetAirBladder(), nullptr);
+
+            EXPECT_EQ(dialog.SetAirBladderMsg(L"Lights follow the music", POINT{400, 300},
+                                              Pelk::AIRBLADDER_TYPE_STAY),
+                      1);
+            Pelk::MAirBladder* balloon = manager->GetAirBladder();
+            ASSERT_NE(balloon, nullptr);
+            balloonWindow = balloon->GetSafeHwnd();
+            ASSERT_TRUE(IsWindow(balloonWindow));
+            wchar_t title[64] = {};
+            GetWindowTextW(balloonWindow, title, 64);
+            EXPECT_STREQ(title, L"AirBladder Window");
+            EXPECT_EQ(GetWindow(balloonWindow, GW_OWNER), dialog.GetSafeHwnd());
+            EXPECT_TRUE(IsWindowVisible(balloonWindow));
+
+            // The one that showed it decides when it goes.
+            manager->ShowAirBladder(1, 5);
+            EXPECT_EQ(manager->GetAirBladderOwner(), 5);
+            EXPECT_EQ(manager->ShowAirBladder(0, 7), 0);
+            EXPECT_TRUE(IsWindowVisible(balloonWindow));
+            EXPECT_NE(manager->ShowAirBladder(0, 5), 0);
+            EXPECT_FALSE(IsWindowVisible(balloonWindow));
+            // Owner 0 is anybody's.
+            manager->ShowAirBladder(1, 0);
+            EXPECT_TRUE(IsWindowVisible(balloonWindow));
+            EXPECT_EQ(manager->GetAirBladderOwner(), 5);
+            manager->ShowAirBladder(0, 0);
+            EXPECT_FALSE(IsWindowVisible(balloonWindow));
+            // The same object serves the next message.
+            dialog.SetAirBladderMsg(L"Another", POINT{200, 200}, Pelk::AIRBLADDER_TYPE_STAY);
+            EXPECT_EQ(manager->GetAirBladder(), balloon);
+            dialog.DestroyWindow();
+        }
+        EXPECT_FALSE(IsWindow(balloonWindow));
     });
 }

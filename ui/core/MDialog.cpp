@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "MAirBladder.h"
 #include "MControl.h"
 
 namespace Pelk {
@@ -287,6 +288,13 @@ void MDialog::SetProgress(int percent, CString text, CRect rect) {
 void MDialog::SetTooltip(CString text, CRect rect) { m_paintManager.SetTooltip(text, rect); }
 
 void MDialog::ClearTooltip() { m_paintManager.ClearTooltip(); }
+
+int MDialog::SetAirBladderMsg(const wchar_t* text, POINT point, AIRBLADDER_TYPE type) {
+    if (point.x == 0 || point.y == 0) return 0;
+    m_paintManager.SetAirBladderMsg(text, point, type, AIRBLADDER_MODE_BELOW);
+    if (MAirBladder* balloon = m_paintManager.GetAirBladder()) balloon->ShowWindow(SW_SHOW);
+    return 1;
+}
 
 // --- the drop shadow ---------------------------------------------------------------------------
 

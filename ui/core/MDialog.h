@@ -118,6 +118,10 @@ public:
     void SetTooltip(CString text, CRect rect);
     void ClearTooltip();
 
+    // Shows text in the window's balloon below point (screen coordinates);
+    // 0 for a point with a zero coordinate.
+    int SetAirBladderMsg(const wchar_t* text, POINT point, AIRBLADDER_TYPE type);
+
     // --- the drop shadow (the paint manager's) ----------------------------------------------
     void CreateShadow(int show, bool flag);
     int SetSize(int size);

@@ -50,6 +50,7 @@ PaintManager::~PaintManager() {
     RevokeDropTarget();
     if (m_tooltipWnd && ::IsWindow(m_tooltipWnd)) ::DestroyWindow(m_tooltipWnd);
     m_tooltipWnd = nullptr;
+    DestroyAirBladder();
     if (m_dragBitmap) ::DeleteObject(m_dragBitmap);
     m_dragBitmap = nullptr;
     DestroyData();

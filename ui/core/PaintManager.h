@@ -11,6 +11,7 @@
 #include "CIDropTarget.h"
 #include "CString.h"
 #include "CriticalSection.h"
+#include "AirBladderTypes.h"
 #include "ImgResInfo.h"
 #include "MShadow.h"
 #include "PelkApi.h"
@@ -21,6 +22,7 @@ namespace Pelk {
 class MControl;
 class MObject;
 class MWindow;
+class MAirBladder;
 class MCaretObject;
 
 // How the window's background image is drawn.
@@ -222,6 +224,16 @@ public:
     // The window message that carries them (registered by name).
     static UINT PostedNotifyMessage();
 
+    // --- the balloon tip ------------------------------------------------------------------
+    // Makes the window's balloon on first use, then shows the text at point
+    // (screen coordinates); the balloon's result.
+    int SetAirBladderMsg(const wchar_t* text, POINT point, AIRBLADDER_TYPE type, AIRBLADDER_MODE mode);
+    // Shows or hides the balloon for an owner (0: any); a hide from another
+    // owner than the one that showed it is refused. 0 without a balloon.
+    int ShowAirBladder(int show, int owner);
+    MAirBladder* GetAirBladder() const { return m_balloon; }
+    int GetAirBladderOwner() const { return m_balloonOwner; }
+
     // --- the window's drop shadow ------------------------------------------------------
     // Registers the shadow class, sets the shadow's show flag and makes the
     // shadow window for this manager's window.
@@ -272,6 +284,7 @@ private:
     void InvalidateCaret();
     void InvalidateOverlay();
     void DrawOverlay(HDC hdc);
+    void DestroyAirBladder();
     // rect in window coordinates; a colour with alpha covers the result.
     HBITMAP GenerateBitmap(MControl* control, const CRect& rect, DWORD colour);
     // Copies sourceRect of control as drawn into a new 32-bit DIB section.
@@ -363,6 +376,8 @@ private:
     enumBackMode m_backMode = BACK_MODE_NORMAL;
     int m_backValue = 4;
     MShadow m_shadow;
+    MAirBladder* m_balloon = nullptr;
+    int m_balloonOwner = 0;
     MCaretObject* m_caretObject = nullptr;
     CRect m_caretRect;
     int m_caretPhase = 0;

@@ -1,9 +1,55 @@
-// The paint manager's popups: the settings of the window's drop shadow,
-// passed on to the shadow it embeds.
+// The paint manager's popups: the window's balloon tip, made on first use
+// and destroyed with the manager, and the settings of the window's drop
+// shadow, passed on to the shadow it embeds.
+#include "MAirBladder.h"
 #include "Manager.h"
 #include "PaintManager.h"
 
 namespace Pelk {
+namespace {
+
+constexpr DWORD kBalloonStyle = 0x96000080;
+
+} // namespace
+
+// --- balloon ----------------------------------------------------------------------
+
+int PaintManager::SetAirBladderMsg(const wchar_t* text, POINT point, AIRBLADDER_TYPE type,
+                                   AIRBLADDER_MODE mode) {
+    if (!m_balloon) {
+        if (!HasWindow()) return 0;
+        m_balloon = new MAirBladder;
+        m_balloon->Create(m_paintWnd, L"AirBladder Window", kBalloonStyle, 0, CRect(), nullptr);
+        m_balloon->LoadBKImage(L"img_tip_bk.png");
+        m_balloon->LoadArrowLImage(L"img_tip_arrow_left.png");
+        m_balloon->LoadArrowRImage(L"img_tip_arrow_right.png");
+        m_balloon->LoadArrowTImage(L"img_tip_arrow_top.png");
+    }
+    return m_balloon->SetAirBladderMsg(text, point, type, mode);
+}
+
+int PaintManager::ShowAirBladder(int show, int owner) {
+    if (!m_balloon) return 0;
+    if (owner != 0) {
+        if (show) {
+            m_balloonOwner = owner;
+        } else if (owner != m_balloonOwner) {
+            // Only the one that showed the balloon takes it away.
+            return 0;
+        }
+    }
+    return m_balloon->ShowWindow(show);
+}
+
+void PaintManager::DestroyAirBladder() {
+    if (!m_balloon) return;
+    const HWND window = m_balloon->GetSafeHwnd();
+    if (window && ::IsWindow(window)) ::DestroyWindow(window);
+    delete m_balloon;
+    m_balloon = nullptr;
+}
+
+// --- shadow -----------------------------------------------------------------------
 
 void PaintManager::CreateShadow(int show, bool flag) {
     MShadow::Initialize(Manager::m_hInstance, flag);
