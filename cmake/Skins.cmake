@@ -105,9 +105,9 @@ endfunction()
 
 # The contact sheet: every skin file on one picture, to look the set over.
 # Built on request only (cmake --build build --target skin_sheet).
-find_program(KESTREL_HOST_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+find_program(KESTREL_HOST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 add_custom_target(skin_sheet
-  COMMAND ${KESTREL_HOST_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/skin-sheet.py
+  COMMAND ${KESTREL_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/skin-sheet.py
           ${KESTREL_PROGRAM_DIR} ${CMAKE_BINARY_DIR}/skin-sheet.png
   DEPENDS KestrelSkins
   COMMENT "Writing the skin set's contact sheet build/skin-sheet.png"
