@@ -11,6 +11,9 @@
 #include <string>
 
 #include "ButtonDrawing.h"
+#include "CHelpButton.h"
+#include "CImageButton.h"
+#include "MAirBladder.h"
 #include "CTimerButton.h"
 #include "ClientPixels.h"
 #include "DownloadButton.h"
@@ -102,6 +105,8 @@ struct FamilyRow {
     bool reRendersOnPress;
     // Text-only buttons show their state in the colour of their text.
     bool textColour;
+    // Where the look is probed, from the control's centre.
+    int probeDx = 0;
 };
 
 void SetStrip(Pelk::MControl* control, const std::wstring& strip, const std::wstring&) {
@@ -135,6 +140,13 @@ std::vector<FamilyRow> FamilyRows() {
              text->SetTitle(L"IIII");
          },
          kNormal, kHover, kPressed, kDisabled, false, false, true},
+        // One look: the whole strip stretched over it (its first quarter
+        // shows frame 0's colour).
+        {L"CHelpButton", false,
+         [](Pelk::MControl* control, const std::wstring& strip, const std::wstring&) {
+             ASSERT_EQ(1, dynamic_cast<Pelk::MControlFont*>(control)->SetImage(strip.c_str(), 1));
+         },
+         kNormal, kNormal, kNormal, kNormal, false, false, false, -20},
     };
 }
 
@@ -153,15 +165,17 @@ TEST_P(ButtonFamilyTable, EachPointerStateShowsItsSlice) {
     const CRect at = control->GetRect();
     const int cx = (at.left + at.right) / 2;
     const int cy = (at.top + at.bottom) / 2;
+    const int px = cx + row.probeDx;
 
     auto shows = [&](DWORD colour) {
         const ClientPixels pixels = dialog->Capture();
         if (row.textColour) return pixels.Count(at, colour, 40) >= 6;
-        return pixels.IsNear(cx, cy, colour, 10);
+        return pixels.IsNear(px, cy, colour, 10);
     };
+    const bool stateless = row.className == std::wstring(L"CHelpButton");
     auto onlyFlag = [&](int flag) {
         const auto repaints = dialog->Repaints(id);
-        if (repaints.empty()) return false;
+        if (repaints.empty()) return stateless;
         for (const auto& event : repaints) {
             if (event.flag != flag) return false;
         }
@@ -573,3 +587,70 @@ TEST_F(ButtonFamilyTest, DownloadProgressFillsItsShareOfTheWidth) {
 }
 
 } // namespace
+
+// --- balloons of the image and help buttons ----------------------------------------
+
+namespace balloon {
+
+bool Shown(ProbeDialog& dialog) {
+    Pelk::MAirBladder* popup = dialog.Manager().GetAirBladder();
+    return popup && popup->GetSafeHwnd() && IsWindowVisible(popup->GetSafeHwnd());
+}
+
+} // namespace balloon
+
+TEST_F(ButtonFamilyTest, ImageButtonShowsItsBalloonBesideItWhileHovered) {
+    auto* button =
+        dialog->MakeAs<Pelk::CImageButton>(L"CImageButton", 40, CRect(100, 20, 160, 50), L"Add a profile");
+    ASSERT_NE(nullptr, button);
+    button->SetImage(strip.c_str(), 4);
+    button->SetAlrBladderMode(Pelk::AIRBLADDER_MODE_RIGHT);
+    dialog->MoveTo(130, 35);
+    ASSERT_TRUE(balloon::Shown(*dialog));
+    RECT frame{};
+    GetWindowRect(dialog->Manager().GetAirBladder()->GetSafeHwnd(), &frame);
+    const POINT anchor = dialog->Screen(160, 35);
+    EXPECT_EQ(anchor.x, frame.left) << "at the right edge";
+    EXPECT_NEAR(anchor.y, (frame.top + frame.bottom) / 2, 1) << "vertically centred";
+    dialog->MoveTo(400, 300);
+    EXPECT_FALSE(balloon::Shown(*dialog)) << "hidden on leave";
+}
+
+TEST_F(ButtonFamilyTest, ImageButtonWithoutModeOrTitleShowsNoBalloon) {
+    auto* modeless =
+        dialog->MakeAs<Pelk::CImageButton>(L"CImageButton", 41, CRect(100, 20, 160, 50), L"Title");
+    auto* untitled = dialog->MakeAs<Pelk::CImageButton>(L"CImageButton", 42, CRect(200, 20, 260, 50), L"");
+    ASSERT_TRUE(modeless && untitled);
+    untitled->SetAlrBladderMode(Pelk::AIRBLADDER_MODE_RIGHT);
+    dialog->MoveTo(130, 35);
+    EXPECT_FALSE(balloon::Shown(*dialog));
+    dialog->MoveTo(230, 35);
+    EXPECT_FALSE(balloon::Shown(*dialog));
+}
+
+TEST_F(ButtonFamilyTest, HelpButtonsKeepEachOthersBalloonAndIdZeroHidesAny) {
+    auto* first = dialog->MakeAs<Pelk::CHelpButton>(L"CHelpButton", 51, CRect(100, 20, 120, 40), L"First help");
+    auto* second = dialog->MakeAs<Pelk::CHelpButton>(L"CHelpButton", 52, CRect(200, 20, 220, 40), L"Second help");
+    ASSERT_TRUE(first && second);
+    dialog->MoveTo(110, 30);
+    ASSERT_TRUE(balloon::Shown(*dialog));
+    EXPECT_EQ(51, dialog->Manager().GetAirBladderOwner());
+    // Left of the help mark, 25 pixels below its top.
+    RECT frame{};
+    GetWindowRect(dialog->Manager().GetAirBladder()->GetSafeHwnd(), &frame);
+    EXPECT_EQ(dialog->Screen(100, 45).x, frame.right);
+
+    dialog->MoveTo(210, 30);
+    EXPECT_TRUE(balloon::Shown(*dialog));
+    EXPECT_EQ(52, dialog->Manager().GetAirBladderOwner());
+    EXPECT_EQ(0, first->OnControlMouseMove(0, CPoint(-1, -1)));
+    EXPECT_TRUE(balloon::Shown(*dialog)) << "leaving the first keeps the second's balloon";
+    EXPECT_TRUE(dialog->Notifications(51).empty());
+
+    // A help button of id 0 takes the balloon from anyone: made only now,
+    // as it would hide the others' balloons on every move beside it.
+    auto* anyone = dialog->MakeAs<Pelk::CHelpButton>(L"CHelpButton", 0, CRect(300, 20, 320, 40), L"Any");
+    ASSERT_NE(nullptr, anyone);
+    anyone->OnControlMouseMove(0, CPoint(-1, -1));
+    EXPECT_FALSE(balloon::Shown(*dialog)) << "id 0 hides whatever balloon is shown";
+}

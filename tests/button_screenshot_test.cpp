@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "CImageButton.h"
 #include "CSwitchButton.h"
 #include "CTextButton.h"
 #include "CTimerButton.h"
 #include "ClientPixels.h"
 #include "DownloadButton.h"
+#include "MAirBladder.h"
 #include "MButton.h"
 #include "ProbeDialog.h"
 #include "ProbePanel.h"
 #include "RenderSurface.h"
+#include "ScreenPixels.h"
 #include "TestSkins.h"
 #include "UpgradeButton.h"
 
@@ -59,6 +62,10 @@ TEST(ButtonScreenshot, EveryClassInEveryState) {
         add(L"CImageButton + icon", L"CImageButton", 40, 40, L""));
     iconic->SetImage(L"imgbtn_edit.png", 4);
     EXPECT_EQ(1, iconic->SetIconImage(L"icon/icon_pc.png", 1));
+
+    auto* help = dynamic_cast<Pelk::MControlFont*>(add(L"CHelpButton", L"CHelpButton", 24, 24, L"Help"));
+    help->SetImage(L"icon/icon_config.png", 1);
+    shown.back().slices = 1;
 
     auto* text = dynamic_cast<Pelk::CTextButton*>(add(L"CTextButton", L"CTextButton", 140, 30, L"More settings"));
     text->SetAlignment(1);
@@ -118,6 +125,29 @@ TEST(ButtonScreenshot, EveryClassInEveryState) {
     EXPECT_FALSE(ClientPixels::FromDC(sheet.Dc(), 900, y + 10).SaveForTest(L"states").empty());
     TestSkins::Remove(on);
     TestSkins::Remove(off);
+}
+
+TEST(ButtonScreenshot, ImageButtonBalloon) {
+    ProbeDialog dialog;
+    dialog.Manager().SetBackColor(kBack, kBack);
+    auto* button = dialog.MakeAs<Pelk::CImageButton>(L"CImageButton", 1, CRect(40, 40, 70, 70),
+                                                     L"Import a profile");
+    ASSERT_NE(nullptr, button);
+    button->SetImage(L"imgbtn_import.png", 4);
+    button->SetAlrBladderMode(Pelk::AIRBLADDER_MODE_RIGHT);
+    dialog.MoveTo(55, 55);
+    dialog.PumpFor(200);
+    Pelk::MAirBladder* balloon = dialog.Manager().GetAirBladder();
+    ASSERT_TRUE(balloon && IsWindowVisible(balloon->GetSafeHwnd()));
+    const POINT origin = dialog.Screen(0, 0);
+    const RECT area{origin.x, origin.y, origin.x + 400, origin.y + 120};
+    const std::vector<DWORD> pixels = ScreenPixels::Capture(area);
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring folder(module);
+    folder = folder.substr(0, folder.find_last_of(L'\\') + 1) + L"test-shots\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_TRUE(ScreenPixels::SavePng(pixels, 400, 120, folder + L"ButtonScreenshot.ImageButtonBalloon.png"));
 }
 
 } // namespace

@@ -126,12 +126,21 @@ void ProbeDialog::Key(WORD vk) {
     Pump();
 }
 
+int ProbeDialog::OnMouseLeave(WPARAM wParam, LPARAM lParam) {
+    ++m_mouseLeaves;
+    return MDialog::OnMouseLeave(wParam, lParam);
+}
+
 void ProbeDialog::LeaveWindow() {
     RECT frame;
     ::GetWindowRect(Handle(), &frame);
+    const int before = m_mouseLeaves;
     // Beside the window's bottom-right corner, on the screen.
     RealInput::MoveTo(POINT{frame.right + 20, frame.bottom + 20});
-    PumpFor(150);
+    // The system tells the window once it sees the cursor outside, which
+    // can take a while when other windows come and go.
+    const DWORD start = GetTickCount();
+    while (m_mouseLeaves == before && GetTickCount() - start < 3000) PumpFor(10);
 }
 
 // --- real input ----------------------------------------------------------------------

@@ -87,6 +87,7 @@ public:
     void RecordRepaint(UINT id, int flag);
 
     LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
+    int OnMouseLeave(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnControlUpdate(CRect rect, int flag, Pelk::MControl* control) override;
 
 private:
@@ -97,4 +98,5 @@ private:
     DWORD m_uiThread;
     mutable std::mutex m_logLock;
     std::vector<Event> m_log;
+    int m_mouseLeaves = 0;
 };
