@@ -192,9 +192,16 @@ TEST(BalloonTest, HidesAfterFiveSecondsUnlessItStays) {
     DesktopInputLock desktop;
     OwnerWindow owner;
     // Mode 5 keeps focus changes between the two balloons out of the way.
-    ProbeBalloon timed, staying;
+    ProbeBalloon timed, staying, toldToStay;
     timed.Make(owner.Handle());
     staying.Make(owner.Handle());
+    toldToStay.Make(owner.Handle());
+    // A timed request followed by one that stays.
+    toldToStay.SetAirBladderMsg(L"Timed first", POINT{300, 500}, Pelk::AIRBLADDER_TYPE_BUTTON,
+                                Pelk::AIRBLADDER_MODE_RIGHT_SHORT);
+    toldToStay.SetAirBladderMsg(L"Then staying", POINT{300, 500}, Pelk::AIRBLADDER_TYPE_STAY,
+                                Pelk::AIRBLADDER_MODE_RIGHT_SHORT);
+    toldToStay.ShowWindow(SW_SHOWNOACTIVATE);
     timed.SetAirBladderMsg(L"Timed", POINT{300, 300}, Pelk::AIRBLADDER_TYPE_BUTTON, Pelk::AIRBLADDER_MODE_RIGHT_SHORT);
     staying.SetAirBladderMsg(L"Staying", POINT{300, 400}, Pelk::AIRBLADDER_TYPE_STAY,
                              Pelk::AIRBLADDER_MODE_RIGHT_SHORT);
@@ -211,12 +218,14 @@ TEST(BalloonTest, HidesAfterFiveSecondsUnlessItStays) {
     PumpFor(6000 - (GetTickCount() - start));
     EXPECT_FALSE(timed.IsWindowVisible());
     EXPECT_TRUE(staying.IsWindowVisible());
+    EXPECT_TRUE(toldToStay.IsWindowVisible());
     // The staying balloon never had the timer.
     EXPECT_FALSE(KillTimer(staying.GetSafeHwnd(), 10));
     // Hiding keeps the window and its text.
     EXPECT_TRUE(IsWindow(timed.GetSafeHwnd()));
     timed.DestroyWindow();
     staying.DestroyWindow();
+    toldToStay.DestroyWindow();
 }
 
 TEST(BalloonTest, LosingTheFocusHidesItExceptInMode5) {

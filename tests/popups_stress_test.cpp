@@ -11,6 +11,8 @@
 #include "CKeyboardTips.h"
 #include "DesktopInputLock.h"
 #include "MAirBladder.h"
+#include "Manager.h"
+#include "TestEnvironment.h"
 #include "TestSkins.h"
 
 namespace {
@@ -53,7 +55,35 @@ void Pump() {
     }
 }
 
+std::wstring ModuleFile(HMODULE module) {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    return std::wstring(path.data(), length);
+}
+
 } // namespace
+
+TEST(PopupsExports, TheLibraryExportsThePopups) {
+    int code = -1;
+    const std::string table = TestEnvironment::RunHostCommand(
+        "x86_64-w64-mingw32-objdump -p '" + TestEnvironment::ToHostPath(ModuleFile(Pelk::GetLibraryModule())) + "'",
+        &code);
+    ASSERT_EQ(0, code) << table;
+    const char* names[] = {
+        "_ZTVN4Pelk7MShadowE",
+        "_ZTVN4Pelk11MAirBladderE",
+        "_ZTVN4Pelk13CKeyboardTipsE",
+        "_ZTVN4Pelk10LoadingWndE",
+        "_ZN4Pelk7MShadow10s_bHasInitE",
+        "_ZN4Pelk7MShadow10InitializeEP11HINSTANCE__b",
+        "_ZN4Pelk7MShadow6CreateEPNS_12PaintManagerE",
+        "_ZN4Pelk11MAirBladder16SetAirBladderMsgEPKw8tagPOINTNS_15AIRBLADDER_TYPEENS_15AIRBLADDER_MODEE",
+        "_ZN4Pelk13CKeyboardTips16SetAirBladderMsgEPKwS2_S2_8tagPOINT",
+        "_ZN4Pelk10LoadingWnd9CreateDlgEP6HWND__NS_5CRectE",
+        "_ZN4Pelk10LoadingWnd12LoadGifImageENS_7CStringE",
+    };
+    for (const char* name : names) EXPECT_NE(std::string::npos, table.find(std::string("] ") + name + "\n")) << name;
+}
 
 TEST(PopupsStress, GdiObjectCountSeesNewObjects) {
     const int before = GdiObjects();

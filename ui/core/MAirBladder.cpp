@@ -65,7 +65,12 @@ int MAirBladder::SetAirBladderMsg(const wchar_t* text, POINT point, AIRBLADDER_T
     m_type = type;
     m_mode = mode;
     AutoFit();
-    if (type != AIRBLADDER_TYPE_STAY && ::IsWindow(m_hWnd)) ::SetTimer(m_hWnd, kHideTimer, kHideAfterMs, nullptr);
+    if (!::IsWindow(m_hWnd)) return 1;
+    // A balloon told to stay must not be hidden by the timer of the request before.
+    if (type == AIRBLADDER_TYPE_STAY)
+        ::KillTimer(m_hWnd, kHideTimer);
+    else
+        ::SetTimer(m_hWnd, kHideTimer, kHideAfterMs, nullptr);
     return 1;
 }
 
