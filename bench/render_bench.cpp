@@ -1,7 +1,10 @@
 // Times one full 1280 × 720 frame of 200 skinned state strips with their
 // captions, as a window full of buttons is painted into its ARGB back
 // buffer, beside one plain BitBlt of the same frame. The 10 ms multimedia
-// tick asks for a frame well under that.
+// tick asks for a frame well under that. Then Pelk's own paint path on a
+// real window: OnPaint with 300 controls that keep their states in cached
+// images, the first paint, a paint with every cache valid and one
+// control's repaint, each beside one BitBlt of the same area.
 //
 // Run by hand: wine build/bin/render_bench.exe [frames]
 #include <windows.h>
@@ -16,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "MControl.h"
+#include "MObject.h"
 #include "MRender.h"
+#include "PaintManager.h"
 
 using Pelk::MRender;
 
@@ -139,6 +145,149 @@ double timePerRun(int runs, const std::function<void()>& work) {
 
 void clear(HDC dc) { MRender::FillSolidRect(dc, 0, 0, kWidth, kHeight, RGB(0x20, 0x22, 0x28)); }
 
+// --- Pelk's paint path ----------------------------------------------------
+
+constexpr int kWindowControls = 300; // 20 columns of 15 rows, 64 × 48 each
+constexpr int kCellWidth = 64;
+constexpr int kCellHeight = 48;
+
+// A skinned control as the library's buttons are: all its states drawn once
+// into its cached image, one state's frame copied per paint.
+class BenchButton : public Pelk::MControl {
+public:
+    BenchButton(Pelk::MObject* parent, UINT id, CRect rect, Gdiplus::Image* skin)
+        : MControl(parent, id, rect, 1, 1, 1), m_skin(skin) {}
+    void SetState(int state) {
+        m_state = state;
+        UpdateControl(0, 0);
+    }
+    void DrawControl(HDC& hdc, CRect) override {
+        DrawCachedFrame(hdc, m_state, kFrames, [this](HDC cache, int width, int height) {
+            Gdiplus::Graphics graphics(cache);
+            for (int frame = 0; frame < kFrames; ++frame) {
+                MRender::DrawImageFrame(graphics, m_skin, CRect(frame * width, 0, (frame + 1) * width, height),
+                                        frame * kFrameWidth, 0, kFrameWidth, kFrameHeight, kCorner);
+            }
+        });
+    }
+
+private:
+    Gdiplus::Image* m_skin;
+    int m_state = 0;
+};
+
+// A shown top-level window whose every message goes to its paint manager,
+// as a library dialog's do.
+class BenchWindow : public Pelk::MObject {
+public:
+    BenchWindow() {
+        WNDCLASSEXW windowClass{sizeof(windowClass)};
+        windowClass.lpfnWndProc = &BenchWindow::Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"PelkRenderBench";
+        RegisterClassExW(&windowClass);
+        m_window = CreateWindowExW(0, L"PelkRenderBench", L"render bench", WS_POPUP, 0, 0, kWidth, kHeight,
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), this);
+        m_manager.Init(m_window, nullptr);
+        ShowWindow(m_window, SW_SHOWNOACTIVATE);
+    }
+    ~BenchWindow() override {
+        DestroyWindow(m_window);
+        m_manager.DestroyData();
+    }
+    LRESULT OnControlUpdate(CRect rect, int flag, Pelk::MControl* control) override {
+        return m_manager.OnControlUpdate(rect, flag, control);
+    }
+    HWND Handle() const { return m_window; }
+    Pelk::PaintManager& Manager() { return m_manager; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<BenchWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_ERASEBKGND) return 1;
+        if (self && self->m_manager.IsInitialised() && message != WM_NCDESTROY) {
+            if (LRESULT result = self->m_manager.OnWindowMessage(message, wParam, lParam)) {
+                return message == WM_PAINT ? 0 : result;
+            }
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND m_window = nullptr;
+    Pelk::PaintManager m_manager;
+};
+
+// The paint manager pauses after every paint to bound the paint rate.
+constexpr double kPauseAfterPaint = 15.0;
+
+void paintPelkWindow(Gdiplus::Image* skin, int runs) {
+    BenchWindow window;
+    std::vector<BenchButton*> buttons;
+    for (int i = 0; i < kWindowControls; ++i) {
+        const int x = (i % 20) * kCellWidth, y = (i / 20) * kCellHeight;
+        auto* button = new BenchButton(&window, 100 + i, CRect(x + 2, y + 2, x + kCellWidth - 2, y + kCellHeight - 2), skin);
+        buttons.push_back(button);
+        button->SetManager(&window.Manager());
+        window.Manager().GetControls()->push_back(button); // the list owns it, as CreateControl's does
+    }
+    HWND handle = window.Handle();
+    auto paintNow = [&] {
+        UpdateWindow(handle);
+        GdiFlush();
+    };
+    auto staleAll = [&] {
+        for (BenchButton* button : buttons) button->SetUpdate(0, 0);
+        InvalidateRect(handle, nullptr, FALSE);
+    };
+    const double first = timePerRun(runs, [&] {
+        staleAll();
+        paintNow();
+    });
+    const double cachedWhole = timePerRun(runs, [&] {
+        InvalidateRect(handle, nullptr, FALSE);
+        paintNow();
+    });
+    int state = 0;
+    const double oneState = timePerRun(runs * 3, [&] {
+        buttons[137]->SetState(++state % kFrames);
+        paintNow();
+    });
+    const double oneRedrawn = timePerRun(runs * 3, [&] {
+        buttons[137]->UpdateControl(1, 0);
+        paintNow();
+    });
+    HDC windowDC = GetDC(handle);
+    BackBuffer copy(windowDC);
+    const CRect one = buttons[137]->GetRect();
+    const double blitWhole = timePerRun(runs * 10, [&] {
+        MRender::BitBlt(windowDC, 0, 0, kWidth, kHeight, copy.dc, 0, 0);
+        GdiFlush();
+    });
+    const double blitOne = timePerRun(runs * 10, [&] {
+        MRender::BitBlt(windowDC, one.left, one.top, one.Width(), one.Height(), copy.dc, one.left, one.top);
+        GdiFlush();
+    });
+    ReleaseDC(handle, windowDC);
+
+    std::printf("Pelk's paint path: a shown 1280 x 720 window, %d controls with cached 4-state images, "
+                "%d runs each\n", kWindowControls, runs);
+    std::printf("  (each paint includes the manager's %.0f ms pause after painting)\n", kPauseAfterPaint);
+    std::printf("  first paint, every cache drawn           : %8.3f ms, %8.3f ms without the pause\n", first,
+                first - kPauseAfterPaint);
+    std::printf("  whole window from valid caches           : %8.3f ms, %8.3f ms without the pause\n",
+                cachedWhole, cachedWhole - kPauseAfterPaint);
+    std::printf("  one control's state change (copy only)   : %8.3f ms, %8.3f ms without the pause\n", oneState,
+                oneState - kPauseAfterPaint);
+    std::printf("  one control's repaint (its cache redrawn): %8.3f ms, %8.3f ms without the pause\n",
+                oneRedrawn, oneRedrawn - kPauseAfterPaint);
+    std::printf("  one BitBlt of the window to the screen   : %8.3f ms\n", blitWhole);
+    std::printf("  one BitBlt of one control's area         : %8.3f ms\n", blitOne);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -217,6 +366,7 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("  one plain BitBlt of the frame (to a DIB) : %8.3f ms\n", blit);
             std::printf("  one plain BitBlt of the frame (to screen): %8.3f ms\n", toScreen);
             std::printf("  full frame / BitBlt                      : %8.1f x\n", blit > 0 ? full / blit : 0.0);
+            paintPelkWindow(skin.get(), runs);
             result = 0;
         }
         skin.reset(); // GDI+ holds the file open while the image lives

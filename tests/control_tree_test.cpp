@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ImportPatch.h"
 #include "LabelControl.h"
 #include "MControlFont.h"
 #include "SolidControl.h"
@@ -46,7 +47,8 @@ public:
     int OnControlKeyDown(UINT vk, UINT, UINT) override { keys.push_back(vk); return 1; }
     int OnMousePointChange(CPoint& point) override { point.Offset(shift, 0); return 0; }
     // Children are added the way a container's factory adds them.
-    template <class T> T* Add(T* child) { m_children.push_back(child); return child; }
+    template <class T> T* Add(T* child) { AdoptChild(child); return child; }
+    template <class T> T* AddArea(T* area) { AdoptArea(area); return area; }
     void SetFocusedFlag(int focused) { m_focused = focused; }
     int shift = 0;
     std::vector<CPoint> downs, moves;
@@ -63,6 +65,21 @@ TEST(ControlTree, ClassNamesCompareExactly) {
     EXPECT_EQ(0, control.IsClass(L"zdcontrol"));
     EXPECT_EQ(0, window.IsClass(L""));   // no class name: of no class
     EXPECT_EQ(0, window.IsClass(nullptr));
+}
+
+TEST(ControlTree, NotificationsReachTheParentWithTheControlsId) {
+    RecordingParent parent;
+    InputControl control(&parent, 7, CRect(0, 0, 10, 10));
+    EXPECT_EQ(0, control.SendMessageW(2, 11, 22));
+    control.SendMessageW(26, 0, 0);
+    ASSERT_EQ(2u, parent.messages.size());
+    EXPECT_EQ(7u, parent.messages[0].id);
+    EXPECT_EQ(2u, parent.messages[0].code);
+    EXPECT_EQ(11u, parent.messages[0].value);
+    EXPECT_EQ(26u, parent.messages[1].code);
+    control.SetParent(nullptr);
+    EXPECT_EQ(0, control.SendMessageW(2, 0, 0)); // nobody to tell
+    EXPECT_EQ(2u, parent.messages.size());
 }
 
 TEST(ControlTree, VisibilityRectAndEnableAskForRepaintsOnlyOnChange) {
@@ -90,6 +107,17 @@ TEST(ControlTree, VisibilityRectAndEnableAskForRepaintsOnlyOnChange) {
     control.UpdateControl(0, 1);        // forced
     ASSERT_EQ(4u, parent.updates.size());
     EXPECT_EQ(0, parent.updates[3].flag);
+
+    control.SetEnabled(0);              // hidden: changed, no request
+    EXPECT_EQ(0, control.IsEnabled());
+    EXPECT_EQ(4u, parent.updates.size());
+    control.SetVisible(1, 0);
+    control.SetEnabled(0);              // unchanged
+    EXPECT_EQ(4u, parent.updates.size());
+    control.SetEnabled(1);
+    ASSERT_EQ(5u, parent.updates.size());
+    EXPECT_EQ(control.GetRect(), parent.updates[4].rect);
+    EXPECT_EQ(1, parent.updates[4].flag);
 }
 
 TEST(ControlTree, GetControlFindsGrandchildBeforeAreaAndRemoveTakesOnlyDirectChildren) {
@@ -97,7 +125,12 @@ TEST(ControlTree, GetControlFindsGrandchildBeforeAreaAndRemoveTakesOnlyDirectChi
     auto* root = new InputControl(&parent, 1, CRect(0, 0, 100, 100));
     auto* child = root->Add(new InputControl(root, 2, CRect(0, 0, 50, 50)));
     auto* grandchild = child->Add(new InputControl(child, 9, CRect(0, 0, 10, 10)));
-    EXPECT_EQ(grandchild, root->GetControl(9));
+    auto* area = root->AddArea(new InputControl(root, 9, CRect(0, 0, 100, 100)));
+    auto* areaOnly = root->AddArea(new InputControl(root, 8, CRect(0, 0, 100, 100)));
+    EXPECT_EQ(grandchild, root->GetControl(9)); // the children's subtrees before the areas
+    EXPECT_EQ(areaOnly, root->GetControl(8));
+    EXPECT_EQ(0, root->RemoveControl(area));   // an area is no child: kept
+    EXPECT_EQ(area, root->GetAreas()->front());
     EXPECT_EQ(nullptr, root->GetControl(42));
 
     const long before = SolidControl::Alive();
@@ -261,4 +294,31 @@ TEST(ControlFont, GdiFontIsCachedUntilTheTitleChanges) {
     EXPECT_EQ(-20, logfont.lfHeight);
     EXPECT_EQ(FW_BOLD, logfont.lfWeight);
     EXPECT_EQ(nullptr, label.GetFontFamily(L"Any")); // no paint manager
+}
+
+namespace {
+
+// Makes GDI+'s allocator in the library answer null, as it does without memory.
+void* WINAPI NoGdiplusMemory(size_t) { return nullptr; }
+
+} // namespace
+
+TEST(ControlFont, TextBrushThatCannotBeMadeLeavesNoBrush) {
+    RecordingParent parent;
+    LabelControl label(&parent, 3, CRect(0, 0, 100, 20), L"a", 1);
+    ASSERT_NE(nullptr, label.GetTextBrush());
+    {
+        ImportPatch allocator(L"Pelk.dll", "gdiplus.dll", "GdipAlloc", reinterpret_cast<void*>(&NoGdiplusMemory));
+        ASSERT_TRUE(allocator.IsActive());
+        label.SetTextColor(Gdiplus::Color(0xFF102030));
+        EXPECT_EQ(nullptr, label.GetTextBrush());
+        EXPECT_EQ(0xFF102030u, label.GetTextColor().GetValue());
+        LabelControl starved(&parent, 4, CRect(0, 0, 10, 10), L"b", 1);
+        EXPECT_EQ(nullptr, starved.GetTextBrush());
+    }
+    label.SetTextColor(Gdiplus::Color(0xFF405060));
+    ASSERT_NE(nullptr, label.GetTextBrush());
+    Gdiplus::Color colour;
+    label.GetTextBrush()->GetColor(&colour);
+    EXPECT_EQ(0xFF405060u, colour.GetValue());
 }

@@ -12,7 +12,6 @@
 #include "DesktopInputLock.h"
 #include "MDialog.h"
 #include "MPanel.h"
-#include "PrivateDesktop.h"
 #include "ProbeWindow.h"
 #include "ScopedControlClass.h"
 #include "SolidControl.h"
@@ -97,17 +96,19 @@ TEST(DialogStress, TicksNeverReachADeletedControl) {
     ScopedControlClass<TickingPanel, ConstructorForm::Visible> panels(L"MTabLayout");
     ScopedControlClass<SolidControl, ConstructorForm::VisibleEnabled> solids(L"MSlider");
     const long ticksBefore = SolidControl::TotalTicks();
+    // Ticks reach only the controls of a window that is shown, and windows of
+    // a desktop of the process's own count as hidden: these show on the
+    // shared one, out of the way in a corner, while it is held.
     DesktopInputLock input;
-    PrivateDesktop::Run([&] {
+    {
         ProbeWindow owner;
         ASSERT_NE(owner.CreatePopup(), nullptr);
         std::mt19937 random(17);
         std::vector<std::unique_ptr<TickingDialog>> open;
         for (int made = 0; made < kDialogs; ++made) {
             auto dialog = std::make_unique<TickingDialog>();
-            ASSERT_NE(dialog->Create(owner.GetSafeHwnd(), L"stress", WS_POPUP, 0, CRect(1600, 900, 1800, 980)),
+            ASSERT_NE(dialog->Create(owner.GetSafeHwnd(), L"stress", WS_POPUP, WS_EX_NOACTIVATE, CRect(1600, 900, 1800, 980)),
                       nullptr);
-            // Ticks reach only the controls of a window that is shown.
             dialog->ShowWindow(SW_SHOWNOACTIVATE);
             open.push_back(std::move(dialog));
             // The oldest goes while its tick runs; the others churn.
@@ -122,7 +123,7 @@ TEST(DialogStress, TicksNeverReachADeletedControl) {
         }
         PumpFor(50);
         owner.DestroyWindow();
-    });
+    }
     EXPECT_EQ(SolidControl::CallsAfterDeath(), 0);
     EXPECT_EQ(SolidControl::Alive(), 0);
     // The children did tick meanwhile, or the test showed nothing.

@@ -2,6 +2,9 @@
 // the library's own resources, the shipped private font and text drawn with it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "ImportPatch.h"
 #include "LabelControl.h"
 #include "Manager.h"
 #include "PaintTestWindow.h"
@@ -81,6 +84,36 @@ TEST(PaintFonts, UnknownFaceIsNotStoredAndLibraryFontLoads) {
     EXPECT_NE(nullptr, wcsstr(family, L"Open Sans")) << family;
     EXPECT_EQ(builtIn, manager.FindTempFont(L"builtin"));
     EXPECT_EQ(nullptr, manager.AddTempFont(L"missing", 999u));
+}
+
+namespace {
+
+std::atomic<int> g_collectionsDeleted{0};
+using DeleteCollection = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpFontCollection**);
+DeleteCollection g_deleteCollection = nullptr;
+
+Gdiplus::GpStatus WINGDIPAPI CountingDelete(Gdiplus::GpFontCollection** collection) {
+    ++g_collectionsDeleted;
+    return g_deleteCollection(collection);
+}
+
+} // namespace
+
+TEST(PaintFonts, PrivateCollectionLivesUntilTheFontsAreCleared) {
+    ImportPatch deletes(L"Pelk.dll", "gdiplus.dll", "GdipDeletePrivateFontCollection",
+                        reinterpret_cast<void*>(&CountingDelete));
+    ASSERT_TRUE(deletes.IsActive());
+    g_deleteCollection = reinterpret_cast<DeleteCollection>(deletes.Original());
+    g_collectionsDeleted = 0;
+    Pelk::PaintManager manager;
+    Gdiplus::FontFamily* family = manager.AddTempFont(L"private", 106u);
+    ASSERT_NE(nullptr, family);
+    // The family's data belongs to its collection: it must still be there.
+    EXPECT_EQ(0, g_collectionsDeleted.load());
+    Gdiplus::Font font(family, 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    EXPECT_EQ(Gdiplus::Ok, font.GetLastStatus());
+    manager.ClearTempFont();
+    EXPECT_EQ(1, g_collectionsDeleted.load());
 }
 
 TEST(PaintFonts, WindowFindsTheShippedFontUnderTheLibraryFace) {

@@ -4,8 +4,10 @@
 
 #include <thread>
 
+#include "Manager.h"
 #include "PaintTestWindow.h"
 #include "ScopedControlClass.h"
+#include "SkinStripWriter.h"
 #include "SolidControl.h"
 #include "StripControl.h"
 #include "TestSkins.h"
@@ -169,6 +171,23 @@ TEST_F(PaintManagerTest, RepaintRequestRedrawsExactlyWhatOverlapsAbove) {
     EXPECT_EQ(3, first->Redraws());
 }
 
+TEST_F(PaintManagerTest, StateChangeCopiesAnotherFrameOfTheCache) {
+    const std::wstring file = TestSkins::WriteStrip(L"cached", 10, 10, {Pixel(kRed), Pixel(kBlue)});
+    ASSERT_FALSE(file.empty());
+    auto* strip = static_cast<StripControl*>(
+        window.Manager().CreateControl(&window, L"MPicture", 1, CRect(20, 20, 60, 60), nullptr, 1, 1));
+    ASSERT_NE(nullptr, strip);
+    ASSERT_EQ(1, strip->SetImage(file.c_str(), 2));
+    EXPECT_EQ(Pixel(kRed), window.PixelAfterPaint(40, 40));
+    const int renders = strip->CacheRenders();
+    strip->SetState(1);
+    EXPECT_EQ(Pixel(kBlue), window.PixelAfterPaint(40, 40));
+    strip->SetState(0);
+    EXPECT_EQ(Pixel(kRed), window.PixelAfterPaint(40, 40));
+    EXPECT_EQ(renders, strip->CacheRenders()) << "a state change drew the cache anew";
+    TestSkins::Remove(file);
+}
+
 TEST_F(PaintManagerTest, RequestFromAnotherThreadOnlyMarksAndInvalidates) {
     SolidControl* first = Solid(L"CArea", 2, CRect(0, 10, 40, 50), kRed);
     SolidControl* above = Solid(L"CArea", 3, CRect(30, 30, 70, 70), kGreen);
@@ -205,6 +224,26 @@ TEST(PaintManagerLayered, LayeredWindowIsPaintedWholeThroughItsBuffer) {
     EXPECT_TRUE(Near(Pixel(RGB(10, 20, 30)), window.PixelAfterPaint(10, 10)));
 }
 
+TEST(PaintManagerLayered, TransparentCornersOfACachedSkinShowWhatLiesBeneath) {
+    ScopedControlClass<StripControl, ConstructorForm::VisibleEnabled> strips(L"MPicture");
+    PaintTestWindow window(120, 80, true, 1700, 780);
+    window.Manager().SetBackColor(kRed, kRed);
+    // One 40 x 40 frame: opaque green with 10 x 10 transparent corners.
+    const std::wstring file = TestSkins::WriteStrip(L"corners", 1, 1, {0});
+    const std::wstring path = Pelk::GetSkinPath().GetString() + file;
+    ASSERT_TRUE(SkinStripWriter::WritePng(path, 1, 40, 40, [](int, int x, int y) -> uint32_t {
+        const bool corner = (x < 10 || x >= 30) && (y < 10 || y >= 30);
+        return corner ? 0x00000000u : 0xFF000000u | Pixel(kGreen);
+    }));
+    auto* strip = static_cast<StripControl*>(window.Create(L"MPicture", 1, CRect(20, 20, 60, 60)));
+    ASSERT_NE(nullptr, strip);
+    ASSERT_EQ(1, strip->SetImage(file.c_str(), 1));
+    EXPECT_EQ(Pixel(kGreen), window.PixelAfterPaint(40, 40));
+    EXPECT_TRUE(Near(Pixel(kRed), window.PixelAfterPaint(22, 22))) << "corner";
+    EXPECT_TRUE(Near(Pixel(kRed), window.PixelAfterPaint(57, 57))) << "corner";
+    TestSkins::Remove(file);
+}
+
 TEST(PaintManagerSetup, SizeLimitsAndSecondTeardown) {
     Pelk::PaintManager manager;
     manager.SetWindowMaxSize(800, 600);
@@ -218,12 +257,20 @@ TEST(PaintManagerSetup, SizeLimitsAndSecondTeardown) {
     EXPECT_EQ(400, info.ptMinTrackSize.x);
     EXPECT_EQ(600, info.ptMaxSize.y);
 
+    ScopedControlClass<SolidControl, ConstructorForm::VisibleEnabled> solids(L"CArea");
     PaintTestWindow window(50, 50);
     EXPECT_EQ(1, window.Manager().IsInitialised());
     EXPECT_EQ(102u, window.Manager().GetScrollVID());
     EXPECT_EQ(101u, window.Manager().GetScrollHID());
+    const long alive = SolidControl::Alive();
+    ASSERT_NE(nullptr, window.Create(L"CArea", 1, CRect(0, 0, 10, 10)));
     window.Manager().DestroyData();
     EXPECT_EQ(0, window.Manager().IsInitialised());
-    window.Manager().DestroyData(); // nothing left to release
+    EXPECT_EQ(alive, SolidControl::Alive()) << "the first teardown deletes the controls";
+    // The second does nothing: what was listed since stays listed.
+    ASSERT_NE(nullptr, window.Create(L"CArea", 2, CRect(0, 0, 10, 10)));
+    window.Manager().DestroyData();
     EXPECT_EQ(0, window.Manager().IsInitialised());
+    EXPECT_EQ(1u, window.Manager().GetControls()->size());
+    EXPECT_EQ(alive + 1, SolidControl::Alive());
 }

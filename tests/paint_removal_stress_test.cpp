@@ -75,14 +75,8 @@ TEST(PaintRemovalStress, RemovingAChildClearsWhatPointsIntoTheSubtree) {
     auto* parent = static_cast<SolidControl*>(window.Create(L"CArea", 1, CRect(0, 0, 200, 100)));
     ASSERT_NE(nullptr, parent);
     for (int cycle = 0; cycle < 500; ++cycle) {
-        // Children come from a factory with kind 2 and are listed by the parent.
-        auto* child = static_cast<SolidControl*>(
-            manager.CreateControl(2, parent, L"CArea", 50, kPlace, nullptr, 1, 1));
-        ASSERT_NE(nullptr, child);
-        {
-            Pelk::CriticalSection::Guard guard(parent->GetChildLock());
-            parent->GetControls()->push_back(child);
-        }
+        auto* child = new SolidControl(parent, 50, kPlace, 1, 1);
+        parent->AddChild(child);
         child->SetTicking();
         child->AddMTimer();
         manager.SetTimer(child, 7, 1);

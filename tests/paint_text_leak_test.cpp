@@ -49,11 +49,13 @@ TEST(PaintTextLeak, TenThousandDrawsLeaveHandlesAndMemoryFlat) {
     const DWORD gdiAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const SIZE_T memoryAfter = PrivateBytes();
 
-    if (gdiBefore == 0) {
-        // Wine does not count GDI objects; Windows does, and there it holds.
-        RecordProperty("gdi_objects", "not counted by this system");
+    if (gdiBefore == 0 && gdiAfter == 0) {
+        // Wine does not count GDI objects (GetGuiResources answers 0): the
+        // bound is not measured here, only on Windows.
+        RecordProperty("gdi_objects", "not measured: the system does not count them");
+    } else {
+        EXPECT_LE(gdiAfter, gdiBefore + 5);
     }
-    EXPECT_LE(gdiAfter, gdiBefore + 5);
     // A leaked family or font per draw would be well over a megabyte here.
     EXPECT_LT(memoryAfter, memoryBefore + 1024 * 1024)
         << "before " << memoryBefore << " after " << memoryAfter;

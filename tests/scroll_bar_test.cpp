@@ -282,7 +282,7 @@ TEST(ScrollBar, TheThumbLightsUpUnderThePointer) {
 TEST(ScrollBar, TheHorizontalBarDrawsItsLineAndThumb) {
     ScopedControlClass<BarPanel, Pelk::ConstructorForm::Visible> panels(L"MTabLayout");
     PaintTestWindow window(320, 100);
-    window.Manager().SetBackColor(RGB(250, 250, 250), RGB(250, 250, 250));
+    window.Manager().SetBackColor(RGB(120, 120, 120), RGB(120, 120, 120));
     auto* panel = static_cast<BarPanel*>(window.Create(L"MTabLayout", 5, CRect(0, 0, 320, 100)));
     ASSERT_NE(panel, nullptr);
     auto* bar = static_cast<CScrollHorizontal*>(panel->GetScrollHorizontal());
@@ -294,9 +294,9 @@ TEST(ScrollBar, TheHorizontalBarDrawsItsLineAndThumb) {
     // The line lies across the middle row, away from the thumb.
     const COLORREF line = window.PixelAfterPaint(300, rect.top + rect.Height() / 2);
     EXPECT_LT(GetRValue(line), 200);
-    EXPECT_EQ(window.PixelAfterPaint(300, rect.top), RGB(250, 250, 250));
+    EXPECT_EQ(window.PixelAfterPaint(300, rect.top), RGB(120, 120, 120));
     const COLORREF normal = window.PixelAfterPaint(thumb.CenterPoint().x, thumb.CenterPoint().y);
-    EXPECT_NE(normal, RGB(250, 250, 250));
+    EXPECT_NE(normal, RGB(120, 120, 120));
     bar->OnControlLButtonDown(0, thumb.CenterPoint());
     EXPECT_EQ(bar->GetThumbState(), 2);
     EXPECT_NE(window.PixelAfterPaint(thumb.CenterPoint().x, thumb.CenterPoint().y), normal);

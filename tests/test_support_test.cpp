@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include "Manager.h"
+#include "PaintManager.h"
+#include "ScopedControlClass.h"
+#include "SolidControl.h"
 #include "TestEnvironment.h"
 #include "UserFolders.h"
 
@@ -30,3 +33,28 @@ TEST(TestSupportTest, HostCommandsRunAndSeeOurFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in of "MText", which the factories make in the title-visible form.
+class TitledStandIn : public SolidControl {
+public:
+    TitledStandIn(Pelk::MObject* parent, UINT id, CRect rect, const wchar_t*, int visible)
+        : SolidControl(parent, id, rect, visible, 1) {}
+};
+
+} // namespace
+
+TEST(TestSupportTest, ReplacedClassComesBackUnderItsOwnForm) {
+    using Pelk::ConstructorForm;
+    ScopedControlClass<TitledStandIn, ConstructorForm::TitleVisible> titled(L"MText");
+    {
+        // Another form for a while, as a test that needs any control does.
+        ScopedControlClass<SolidControl, ConstructorForm::VisibleEnabled> solid(L"MText");
+    }
+    Pelk::PaintManager manager;
+    Pelk::MControl* made = manager.CreateControl(2, nullptr, L"MText", 1, CRect(0, 0, 5, 5), L"a", 1, 1);
+    ASSERT_NE(nullptr, made) << "the class was put back under the stand-in's form";
+    EXPECT_NE(nullptr, dynamic_cast<TitledStandIn*>(made));
+    delete made;
+}

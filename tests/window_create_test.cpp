@@ -364,4 +364,34 @@ TEST_F(WindowCreateTest, SetIconLoadsBothSizesFromTheApplication) {
     window.DestroyWindow();
 }
 
+TEST_F(WindowCreateTest, SetIconDestroysTheIconsItReplacesAndTheLast) {
+    HINSTANCE application = Pelk::Manager::GetInstance();
+    ProbeWindow window;
+    ASSERT_NE(window.CreatePopup(), nullptr);
+    auto icon = [&](WPARAM kind) { return reinterpret_cast<HICON>(window.SendMessageW(WM_GETICON, kind, 0)); };
+    auto exists = [](HICON handle) {
+        ICONINFO info{};
+        if (!GetIconInfo(handle, &info)) return false;
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        return true;
+    };
+    Pelk::Manager::SetInstance(GetModuleHandleW(L"user32.dll"));
+    window.SetIcon(32512);
+    const HICON firstBig = icon(ICON_BIG);
+    const HICON firstSmall = icon(ICON_SMALL);
+    ASSERT_TRUE(exists(firstBig) && exists(firstSmall));
+    window.SetIcon(32512); // every dialog opened sets its icon again
+    const HICON lastBig = icon(ICON_BIG);
+    const HICON lastSmall = icon(ICON_SMALL);
+    Pelk::Manager::SetInstance(application);
+    ASSERT_NE(firstBig, lastBig);
+    EXPECT_FALSE(exists(firstBig));
+    EXPECT_FALSE(exists(firstSmall));
+    EXPECT_TRUE(exists(lastBig));
+    window.DestroyWindow();
+    EXPECT_FALSE(exists(lastBig));
+    EXPECT_FALSE(exists(lastSmall));
+}
+
 } // namespace

@@ -33,7 +33,7 @@ public:
     void TakeScrolls(bool take) { m_takeScrolls = take; }
     void TakeKeys(bool take) { m_takeKeys = take; }
     // Adds a child the way a container's factory does.
-    void AddChild(MControl* child) { m_children.push_back(child); }
+    void AddChild(MControl* child) { AdoptChild(child); }
 
     void DrawControl(HDC& hdc, CRect clip) override;
     int SetControlFocus(int focus) override;

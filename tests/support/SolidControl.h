@@ -20,6 +20,8 @@ public:
     int Ticks() const { return m_ticks; }
     int Presses() const { return m_presses; }
     void SetTicking() { SetRunTimer(1); }
+    // Adds a child the way a container's factory does.
+    void AddChild(MControl* child) { AdoptChild(child); }
 
     // Calls that reached a control after its destructor ran, in this process.
     static long CallsAfterDeath();

@@ -53,7 +53,7 @@ int CScrollHorizontal::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 void CScrollHorizontal::DrawControl(HDC& hdc, CRect) {
-    DrawCached(hdc, static_cast<void (MScroll::*)(HDC)>(&CScrollHorizontal::Paint));
+    DrawBar(hdc, [this](HDC cache, int, int) { Paint(cache); });
 }
 
 void CScrollHorizontal::Paint(HDC dc) {

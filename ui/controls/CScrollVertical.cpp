@@ -53,7 +53,7 @@ int CScrollVertical::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 void CScrollVertical::DrawControl(HDC& hdc, CRect) {
-    DrawCached(hdc, static_cast<void (MScroll::*)(HDC)>(&CScrollVertical::Paint));
+    DrawBar(hdc, [this](HDC cache, int, int) { Paint(cache); });
 }
 
 void CScrollVertical::Paint(HDC dc) {

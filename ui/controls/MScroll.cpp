@@ -4,11 +4,11 @@
 
 #include "ImgResInfo.h"
 #include "PaintManager.h"
+#include "PelkMessages.h"
 
 namespace Pelk {
 namespace {
 
-constexpr UINT kScrollPositionChanged = 8;
 // The ends of a frame drawn unstretched, in pixels along the bar.
 constexpr int kCapLength = 6;
 constexpr int kMinimumThumb = 100;
@@ -175,7 +175,7 @@ int MScroll::MoveThumb(Axis axis, int pixels) {
     m_changing = 1;
     m_position = PositionOfThumb(axis, ThumbLength(axis));
     if (m_visible) RepaintBar(1);
-    SendMessageW(kScrollPositionChanged, static_cast<WPARAM>(m_position), 0);
+    SendMessageW(NOTIFY_SCROLLED, static_cast<WPARAM>(m_position), 0);
     m_changing = 0;
     return pixels;
 }
@@ -263,18 +263,10 @@ CRect MScroll::Relative(const CRect& rect) const {
     return relative;
 }
 
-void MScroll::DrawCached(HDC& hdc, void (MScroll::*paint)(HDC dc)) {
-    const int width = m_rect.Width();
-    const int height = m_rect.Height();
-    if (width <= 0 || height <= 0) return;
-    if (!m_update || !m_memDC) {
-        UpdateMemDC(hdc, width, height);
-        if (!m_memDC) return;
-        // The bar lies over its container: what is beneath shows through.
-        ::BitBlt(m_memDC, 0, 0, width, height, hdc, m_rect.left, m_rect.top, SRCCOPY);
-        if (m_scrollable && m_image) (this->*paint)(m_memDC);
-    }
-    ::BitBlt(hdc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
+void MScroll::DrawBar(HDC& hdc, const CacheRenderer& paint) {
+    DrawCachedFrame(hdc, 0, 1, [&](HDC cache, int width, int height) {
+        if (m_scrollable && m_image) paint(cache, width, height);
+    });
 }
 
 void MScroll::DrawThreeSlice(HDC dc, Axis axis, int column, int row, const CRect& target) {

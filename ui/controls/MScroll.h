@@ -68,9 +68,9 @@ protected:
     int TakeStrip(const ImgResInfo* record, int states, int columns, int rows);
     int LoadResourceStrip(UINT resourceId, CString type, int states, int columns, int rows);
     int LoadFileStrip(const wchar_t* file, int states, int columns, int rows);
-    // Renders the bar into its cached image when stale, over a copy of
-    // what lies beneath it, then copies the image to hdc.
-    void DrawCached(HDC& hdc, void (MScroll::*paint)(HDC dc));
+    // Draws the bar from its cached image, rendered by paint while the bar
+    // can scroll (else the cache stays clear and what lies beneath shows).
+    void DrawBar(HDC& hdc, const CacheRenderer& paint);
     // Draws frame (column, row) of the strip as three slices along the
     // axis into target (relative to the cached image).
     void DrawThreeSlice(HDC dc, Axis axis, int column, int row, const CRect& target);

@@ -11,6 +11,7 @@ namespace Pelk {
 // Gives the shell the picture it shows under the cursor during an OLE drag.
 // Without the shell's drag-image object every call fails with E_FAIL and
 // the drag runs without a picture.
+// Threads: the thread that runs the drag (the window's thread).
 class PELK_API CDragSourceHelper {
 public:
     CDragSourceHelper();

@@ -12,6 +12,7 @@ namespace Pelk {
 // Enumerates a data object's formats over its own copy of them (target
 // device pointers are copied as pointers). Made with a count of 0; the
 // maker takes the first reference.
+// Threads: OLE calls it on the thread of the drag or the drop.
 class PELK_API CEnumFormatEtc final : public IEnumFORMATETC {
 public:
     CEnumFormatEtc(const FORMATETC* formats, ULONG count);

@@ -14,6 +14,7 @@ class CIDropSource;
 // The data of an OLE drag the library starts: a list of formats, each with
 // the medium that holds it. The object owns every stored medium and
 // releases them all when its last reference goes.
+// Threads: OLE calls it on the thread of the drag or the drop.
 class PELK_API CIDataObject final : public IDataObject {
 public:
     // The source is kept for the drag it belongs to, not counted.

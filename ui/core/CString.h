@@ -11,6 +11,8 @@ namespace Pelk {
 // shared buffer gives the changing copy a buffer of its own. Every member is
 // compiled into Pelk.dll, so a buffer is always allocated and freed by the
 // library, whichever module holds the string.
+// Threads: one object is used by one thread at a time; copies shared between
+// threads are safe, since the reference count is changed atomically.
 class PELK_API CString {
 public:
     CString() noexcept;

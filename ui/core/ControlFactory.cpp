@@ -123,6 +123,15 @@ ControlMaker ControlFactory::Register(const wchar_t* className, ConstructorForm 
     return previous;
 }
 
+ControlMaker ControlFactory::Lookup(const wchar_t* className, ConstructorForm& form) {
+    if (!className) return nullptr;
+    auto& registry = Registry();
+    auto found = registry.find(className);
+    if (found == registry.end()) return nullptr;
+    form = found->second.form;
+    return found->second.maker;
+}
+
 const ControlFactoryRow* ControlFactory::FindRow(const ControlFactoryRow* table,
                                                  std::size_t count, const wchar_t* name) {
     if (!name || !*name) return nullptr;

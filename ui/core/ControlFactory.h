@@ -41,11 +41,17 @@ using ControlMaker = MControl* (*)(MObject* parent, UINT id, CRect rect, const w
 // the panel's factories list every control class of the library; each class
 // registers its constructor from its own source file (PELK_REGISTER_CONTROL),
 // so a row whose class is not registered makes nothing.
+// Threads: classes register while the library loads (static initialisers)
+// or in tests before windows exist; making controls runs on the thread of
+// the window that will own them.
 class PELK_API ControlFactory {
 public:
     // Registers the maker of a class; returns the maker it replaced (null
     // when there was none). Registering a null maker removes the class.
     static ControlMaker Register(const wchar_t* className, ConstructorForm form, ControlMaker maker);
+    // The maker registered for a class and its constructor form; null (and
+    // form untouched) when the class is not registered.
+    static ControlMaker Lookup(const wchar_t* className, ConstructorForm& form);
 
     // The row of name in table (exact, case-sensitive), null when none.
     static const ControlFactoryRow* FindRow(const ControlFactoryRow* table, std::size_t count,

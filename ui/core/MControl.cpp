@@ -1,7 +1,9 @@
 #include "MControl.h"
 
+#include <algorithm>
 #include <cwchar>
 
+#include "ControlListWalk.h"
 #include "PaintManager.h"
 
 namespace Pelk {
@@ -11,11 +13,17 @@ MControl::MControl(MObject* parent, UINT id, CRect rect, int visible, int enable
       m_respond(respond) {}
 
 MControl::~MControl() {
-    // Normally the container told the paint manager before deleting; a
-    // control deleted directly must not stay reachable from it either.
-    if (m_manager) m_manager->ForgetControl(this);
-    RemoveAllControl();
+    // Normally the manager forgot the control before deleting it; one that
+    // its caller deletes must not stay reachable from the manager either.
+    if (m_manager) {
+        m_manager->ForgetControl(this);
+        m_manager->DetachControl(this);
+    }
+    // Nothing reaches the children any more: they go with their container.
+    RemoveAll(m_areas, m_areaLock, true);
+    RemoveAll(m_children, m_childLock, true);
     ReleaseImage(m_memDC, m_memBitmap, m_memPrevBitmap);
+    m_memBits = nullptr;
     ReleaseImage(m_animateDC, m_animateBitmap, m_animatePrevBitmap);
 }
 
@@ -26,10 +34,10 @@ void MControl::InitControl(PaintManager*) {}
 int MControl::PtInRect(CPoint point) { return m_visible && m_rect.PtInRect(point) ? 1 : 0; }
 
 int MControl::DrawSubControls(HDC& hdc, CRect clip) {
-    CriticalSection::Guard guard(m_childLock);
-    for (MControl* child : m_children) {
-        if (child && child->IsVisible()) child->Draw(hdc, clip);
-    }
+    WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        if (child->IsVisible()) child->Draw(hdc, clip);
+        return false;
+    });
     return 1;
 }
 
@@ -37,18 +45,21 @@ int MControl::IsDraw(CPoint) { return 0; }
 
 void MControl::SetUpdate(int update, DWORD value) {
     m_update = update;
-    CRect meet;
-    for (MControl* child : m_children) {
-        if (child && meet.IntersectRect(&child->m_rect, &m_rect)) child->SetUpdate(update, value);
-    }
+    // Reached from worker and tick threads through repaint requests, while
+    // the window's thread may change the list.
+    WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        CRect meet;
+        if (meet.IntersectRect(&child->m_rect, &m_rect)) child->SetUpdate(update, value);
+        return false;
+    });
 }
 
 int MControl::SetControlFocus(int focus) {
     if (focus == 0) {
-        CriticalSection::Guard guard(m_childLock);
-        for (MControl* child : m_children) {
-            if (child) child->SetControlFocus(0);
-        }
+        WalkControlList(m_children, m_childLock, [](MControl* child) {
+            child->SetControlFocus(0);
+            return false;
+        });
     }
     return 0;
 }
@@ -109,6 +120,10 @@ void MControl::InvalidateRect(const RECT*, int erase) {
 // --- tree ------------------------------------------------------------------
 
 void MControl::SetManager(PaintManager* manager) {
+    if (manager != m_manager) {
+        if (m_manager) m_manager->DetachControl(this);
+        if (manager) manager->AttachControl(this);
+    }
     m_manager = manager;
     InitControl(manager);
 }
@@ -124,53 +139,69 @@ MControl* MControl::GetControl(UINT id) {
     return nullptr;
 }
 
+MControl* MControl::AdoptChild(MControl* child) { return Adopt(child, m_children, m_childLock); }
+
+MControl* MControl::AdoptArea(MControl* child) { return Adopt(child, m_areas, m_areaLock); }
+
+MControl* MControl::Adopt(MControl* child, std::vector<MControl*>& list, CriticalSection& lock) {
+    if (!child) return nullptr;
+    // InitControl runs before the lock is taken: it may make children of
+    // its own and register for the tick, whose lock comes before list locks.
+    child->SetManager(m_manager);
+    CriticalSection::Guard guard(lock);
+    list.push_back(child);
+    return child;
+}
+
+bool MControl::HasChild(const MControl* child) {
+    CriticalSection::Guard guard(m_childLock);
+    return std::find(m_children.begin(), m_children.end(), child) != m_children.end();
+}
+
 int MControl::RemoveControl(MControl* child) {
-    if (m_manager && child && m_manager->GetFocusControl() == child) {
+    if (!child) return 0;
+    if (m_manager && m_manager->GetFocusControl() == child) {
         child->SetControlFocus(0);
         m_manager->ResetFocusControl();
     }
-    bool isChild = false;
     {
         CriticalSection::Guard guard(m_childLock);
-        for (MControl* entry : m_children) isChild = isChild || (child && entry == child);
+        auto found = std::find(m_children.begin(), m_children.end(), child);
+        if (found == m_children.end()) return 0;
+        m_children.erase(found);
+        if (m_capturedChild == child) m_capturedChild = nullptr;
     }
-    if (!isChild) return 0;
-    // The paint manager forgets the control before it goes, and without this
-    // list's lock held: its tick lock is always taken before a child lock.
-    if (m_manager) m_manager->ForgetControl(child);
-    CriticalSection::Guard guard(m_childLock);
-    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
-        if (*it == child) {
-            ForgetChild(child);
-            m_children.erase(it);
-            delete child;
-            break;
-        }
+    // Deleted after the lock is released, and by the manager once no
+    // dispatch or tick can be inside it: deleting takes the tick lock,
+    // which comes before every list lock.
+    if (m_manager) {
+        m_manager->RetireControl(child);
+    } else {
+        delete child;
     }
     return 0;
 }
 
 void MControl::RemoveAllControl() {
-    DeleteAll(m_areas, m_areaLock);
-    DeleteAll(m_children, m_childLock);
+    RemoveAll(m_areas, m_areaLock, false);
+    RemoveAll(m_children, m_childLock, false);
 }
 
-void MControl::DeleteAll(std::vector<MControl*>& list, CriticalSection& lock) {
-    if (m_manager) {
-        for (MControl* control : list) {
-            if (control) m_manager->ForgetControl(control);
+void MControl::RemoveAll(std::vector<MControl*>& list, CriticalSection& lock, bool deleteNow) {
+    std::vector<MControl*> removed;
+    {
+        CriticalSection::Guard guard(lock);
+        removed.swap(list);
+        m_capturedChild = nullptr;
+    }
+    for (MControl* control : removed) {
+        if (!control) continue;
+        if (m_manager && !deleteNow) {
+            m_manager->RetireControl(control);
+        } else {
+            delete control;
         }
     }
-    CriticalSection::Guard guard(lock);
-    for (MControl* control : list) {
-        ForgetChild(control);
-        delete control;
-    }
-    list.clear();
-}
-
-void MControl::ForgetChild(MControl* child) {
-    if (m_capturedChild == child) m_capturedChild = nullptr;
 }
 
 // --- state -------------------------------------------------------------------
@@ -246,12 +277,10 @@ void MControl::UpdateAControl(int flag, int force) {
 void MControl::Draw(HDC& hdc, CRect clip) {
     CRect meet;
     if (!m_visible || !meet.IntersectRect(&m_rect, &clip)) return;
-    {
-        CriticalSection::Guard guard(m_areaLock);
-        for (MControl* area : m_areas) {
-            if (area && meet.IntersectRect(&area->m_rect, &m_rect)) area->Draw(hdc, clip);
-        }
-    }
+    WalkControlList(m_areas, m_areaLock, [&](MControl* area) {
+        if (meet.IntersectRect(&area->m_rect, &m_rect)) area->Draw(hdc, clip);
+        return false;
+    });
     DrawControl(hdc, clip);
     DrawSubControls(hdc, clip);
 }
@@ -268,17 +297,30 @@ void MControl::ReleaseImage(HDC& dc, HBITMAP& bitmap, HBITMAP& previous) {
 }
 
 void MControl::CreateImage(HDC& hdc, int width, int height, HDC& dc, HBITMAP& bitmap,
-                           HBITMAP& previous) {
+                           HBITMAP& previous, DWORD** bits) {
+    // 32 bits with alpha whatever the target is, so that skins with
+    // transparent parts keep them in the cache.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
     dc = ::CreateCompatibleDC(hdc);
-    bitmap = ::CreateCompatibleBitmap(hdc, width, height);
+    bitmap = width > 0 && height > 0
+                 ? ::CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0)
+                 : nullptr;
     previous = dc && bitmap ? static_cast<HBITMAP>(::SelectObject(dc, bitmap)) : nullptr;
+    if (bits) *bits = bitmap ? static_cast<DWORD*>(pixels) : nullptr;
 }
 
 void MControl::UpdateMemDC(HDC& hdc, int width, int height) {
     m_update = 1;
     if (m_memDC && width == m_memWidth && height == m_memHeight) return;
     ReleaseImage(m_memDC, m_memBitmap, m_memPrevBitmap);
-    CreateImage(hdc, width, height, m_memDC, m_memBitmap, m_memPrevBitmap);
+    CreateImage(hdc, width, height, m_memDC, m_memBitmap, m_memPrevBitmap, &m_memBits);
     m_memWidth = width;
     m_memHeight = height;
 }
@@ -288,7 +330,29 @@ void MControl::UpdateAnimateDC(HDC& hdc, int width, int height) {
     m_animateWidth = width;
     m_animateHeight = height;
     ReleaseImage(m_animateDC, m_animateBitmap, m_animatePrevBitmap);
-    CreateImage(hdc, width, height, m_animateDC, m_animateBitmap, m_animatePrevBitmap);
+    CreateImage(hdc, width, height, m_animateDC, m_animateBitmap, m_animatePrevBitmap, nullptr);
+}
+
+void MControl::DrawCachedFrame(HDC& hdc, int frame, int frames, const CacheRenderer& render) {
+    const int width = m_rect.Width();
+    const int height = m_rect.Height();
+    if (width <= 0 || height <= 0) return;
+    frames = std::max(frames, 1);
+    frame = std::clamp(frame, 0, frames - 1);
+    if (!m_update || !m_memDC) {
+        UpdateMemDC(hdc, width * frames, height);
+        if (!m_memBits) return;
+        const std::size_t count = static_cast<std::size_t>(m_memWidth) * m_memHeight;
+        std::fill(m_memBits, m_memBits + count, 0u);
+        if (render) render(m_memDC, width, height);
+        ::GdiFlush();
+        for (DWORD* pixel = m_memBits; pixel != m_memBits + count; ++pixel) {
+            if ((*pixel & 0xFF000000u) == 0 && (*pixel & 0x00FFFFFFu) != 0) *pixel |= 0xFF000000u;
+        }
+    }
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(hdc, m_rect.left, m_rect.top, width, height, m_memDC, frame * width, 0, width,
+                 height, blend);
 }
 
 HBITMAP MControl::GetDropBitmap() { return GetControlDropBitmap(); }
@@ -324,17 +388,15 @@ int MControl::OnMouseMove(UINT flags, CPoint point) {
     int result = OnControlMouseMove(flags, converted);
     if (m_pressed) return result;
 
-    {
-        CriticalSection::Guard guard(m_childLock);
-        for (MControl* child : m_children) {
-            if (!child) continue;
-            const CPoint childPoint = PointForChild(child, raw, converted);
-            if (child->OnMouseMove(flags, childPoint)) {
-                result = 1;
-                if (child->PtInRect(childPoint)) m_capturedChild = child;
-            }
+    WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        const CPoint childPoint = PointForChild(child, raw, converted);
+        if (child->OnMouseMove(flags, childPoint)) {
+            result = 1;
+            // Its handler may have removed it (the lock is this thread's).
+            if (child->PtInRect(childPoint) && HasChild(child)) m_capturedChild = child;
         }
-    }
+        return false;
+    });
     return previous || m_capturedChild ? 1 : result;
 }
 
@@ -349,16 +411,13 @@ int MControl::RouteButtonDown(UINT flags, CPoint point, bool left) {
     CPoint converted = point;
     OnMousePointChange(converted);
     m_pressed = m_rect.PtInRect(converted) ? 1 : 0;
-    {
-        CriticalSection::Guard guard(m_childLock);
-        for (MControl* child : m_children) {
-            if (!child) continue;
-            if (child->PtInRect(PointForChild(child, raw, converted)) && child->IsVisible() &&
-                child->IsEnabled() && child->GetRresponse()) {
-                m_capturedChild = child;
-            }
+    WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        if (child->PtInRect(PointForChild(child, raw, converted)) && child->IsVisible() &&
+            child->IsEnabled() && child->GetRresponse()) {
+            m_capturedChild = child;
         }
-    }
+        return false;
+    });
     if (MControl* captured = m_capturedChild) {
         const CPoint childPoint = PointForChild(captured, raw, converted);
         int handled = left ? captured->OnLButtonDown(flags, childPoint)
@@ -423,11 +482,11 @@ int MControl::OnScroll(int amount, UINT direction, CPoint point) {
     }
     if (!PtInRect(point)) return 0;
     if (OnControlScroll(amount, direction, point)) return 1;
-    CriticalSection::Guard guard(m_childLock);
-    for (MControl* child : m_children) {
-        if (child && child->PtInRect(point) && child->OnScroll(amount, direction, point)) return 1;
-    }
-    return 0;
+    return WalkControlList(m_children, m_childLock, [&](MControl* child) {
+               return child->PtInRect(point) && child->OnScroll(amount, direction, point);
+           })
+               ? 1
+               : 0;
 }
 
 int MControl::OnKeyDown(UINT vk, UINT repeat, UINT modifiers) {
@@ -448,21 +507,21 @@ int MControl::OnKeyDown(UINT vk, UINT repeat, UINT modifiers) {
     }
     if (m_capturedChild && m_capturedChild->OnKeyDown(vk, repeat, modifiers)) return 1;
     if (OnControlKeyDown(vk, repeat, modifiers)) return 1;
-    CriticalSection::Guard guard(m_childLock);
-    for (MControl* child : m_children) {
-        if (child && child->OnKeyDown(vk, repeat, modifiers)) return 1;
-    }
-    return 0;
+    return WalkControlList(m_children, m_childLock, [&](MControl* child) {
+               return child->OnKeyDown(vk, repeat, modifiers) != 0;
+           })
+               ? 1
+               : 0;
 }
 
 int MControl::OnKeyUp(UINT, UINT, UINT) { return 0; }
 
 int MControl::OnTimer() {
     int result = OnControlTimer() ? 1 : 0;
-    CriticalSection::Guard guard(m_childLock);
-    for (MControl* child : m_children) {
-        if (child && child->IsRunTimer() && child->IsVisible() && child->OnTimer()) result = 1;
-    }
+    WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        if (child->IsRunTimer() && child->IsVisible() && child->OnTimer()) result = 1;
+        return false;
+    });
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "CPoint.h"
@@ -26,6 +27,13 @@ struct ZD_POSITION_ITEM {
 // manager. It owns two lists of sub-controls (background areas and children),
 // each under its own lock, keeps its appearance in a cached memory image, and
 // routes mouse, wheel, key and timer input down its tree.
+//
+// Threads: a control lives on its window's thread. Off that thread only
+// these are allowed: the repaint requests (UpdateControl, UpdateAControl,
+// SetUpdate, and so the parent's OnControlUpdate), OnTimer and what it calls
+// on the multimedia timer thread, and adding (AdoptChild) or removing
+// (RemoveControl) children; a removed child is deleted on the window's
+// thread once no dispatch or tick can be inside it.
 class PELK_API MControl : public MObject {
 public:
     MControl(MObject* parent, UINT id, CRect rect, int visible, int enabled, int respond);
@@ -80,12 +88,10 @@ public:
     std::vector<MControl*>* GetAreas() { return &m_areas; }
     // Depth first through the children, then through the areas; no lock.
     MControl* GetControl(UINT id);
-    // Deletes a direct child (not an area); always 0.
+    // Takes a direct child (not an area) out of the tree and deletes it once
+    // nothing can be inside it (see PaintManager::RetireControl); always 0.
     int RemoveControl(MControl* child);
     void RemoveAllControl();
-    // The list locks, for code that walks GetControls() itself.
-    CriticalSection& GetChildLock() { return m_childLock; }
-    CriticalSection& GetAreaLock() { return m_areaLock; }
 
     // --- state -------------------------------------------------------------
     void SetRect(CRect rect);
@@ -155,10 +161,29 @@ public:
     HCURSOR GetCursor() const { return m_cursor; }
     void AddMTimer();
 
-    // Forgets a child that is about to be deleted (the captured child).
-    void ForgetChild(MControl* child);
-
 protected:
+    // Adopts a child made for this control (its parent is this control):
+    // gives it this control's manager, lets it initialise (InitControl),
+    // then appends it to the child list, or to the area list, under that
+    // list's lock. Returns the child.
+    MControl* AdoptChild(MControl* child);
+    MControl* AdoptArea(MControl* child);
+
+    // Draws the cached image into the cache: the memory DC, width and height
+    // of one frame; frame i lies at x = i * width.
+    using CacheRenderer = std::function<void(HDC cache, int width, int height)>;
+    // The cached-draw pattern of skinned controls. The cached image holds
+    // `frames` frames of the control's size side by side; when it is stale
+    // it is cleared to transparent and render draws every frame. Then frame
+    // `frame` is blended into hdc at the control's place by its per-pixel
+    // alpha, so what lies beneath shows through transparent parts (pixels
+    // that GDI drew, which carry no alpha, count as opaque).
+    void DrawCachedFrame(HDC& hdc, int frame, int frames, const CacheRenderer& render);
+
+    // The list locks, for a subclass that walks its lists itself.
+    CriticalSection& GetChildLock() { return m_childLock; }
+    CriticalSection& GetAreaLock() { return m_areaLock; }
+
     int IsKeyDown() const { return m_keyDown; }
     int UseImageECM() { return 0; }
     int PositionItem2Value(const ZD_POSITION_ITEM& item, int low, int high);
@@ -190,6 +215,8 @@ protected:
     HBITMAP m_memBitmap = nullptr;
     HDC m_memDC = nullptr;
     HBITMAP m_memPrevBitmap = nullptr;
+    // The memory image is a top-down 32-bit DIB section: its pixels.
+    DWORD* m_memBits = nullptr;
     int m_animateWidth = 0;
     int m_animateHeight = 0;
     HBITMAP m_animateBitmap = nullptr;
@@ -199,6 +226,13 @@ protected:
     HCURSOR m_cursor = nullptr;
 
 private:
+    friend class PaintManager;
+
+    MControl* Adopt(MControl* child, std::vector<MControl*>& list, CriticalSection& lock);
+    bool HasChild(const MControl* child);
+    // Unlinks every entry under the list's lock; the entries are deleted
+    // after it is released (now, or retired to the paint manager).
+    void RemoveAll(std::vector<MControl*>& list, CriticalSection& lock, bool deleteNow);
     // The point a child is handed: scroll bars (ids 1 and 2) get the raw one.
     static CPoint PointForChild(const MControl* child, CPoint raw, CPoint converted);
     int RouteButtonDown(UINT flags, CPoint point, bool left);
@@ -206,11 +240,10 @@ private:
     int RouteDoubleClick(UINT flags, CPoint point, bool left);
     void TakeFocusOnPress();
     void AskParentToRepaint(CRect rect, int flag);
-    // Deletes list entries after telling the paint manager to forget them.
-    void DeleteAll(std::vector<MControl*>& list, CriticalSection& lock);
     static void ReleaseImage(HDC& dc, HBITMAP& bitmap, HBITMAP& previous);
+    // A top-down 32-bit DIB section selected into a DC compatible with hdc.
     static void CreateImage(HDC& hdc, int width, int height, HDC& dc, HBITMAP& bitmap,
-                            HBITMAP& previous);
+                            HBITMAP& previous, DWORD** bits);
 };
 
 } // namespace Pelk

@@ -1,12 +1,29 @@
 #include "MControlFont.h"
 
 #include <cwchar>
+#include <new>
 
 #include "ImgResInfo.h"
 #include "Manager.h"
 #include "PaintManager.h"
 
 namespace Pelk {
+namespace {
+
+// GDI+ objects come from GDI+'s own allocator, which answers null when it
+// has no memory; a plain new expression would then construct at null.
+Gdiplus::SolidBrush* NewSolidBrush(const Gdiplus::Color& colour) {
+    void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::SolidBrush));
+    if (!memory) return nullptr;
+    auto* brush = ::new (memory) Gdiplus::SolidBrush(colour);
+    if (brush->GetLastStatus() != Gdiplus::Ok) {
+        delete brush;
+        return nullptr;
+    }
+    return brush;
+}
+
+} // namespace
 
 MControlFont::MControlFont(MObject* parent, UINT id, CRect rect, const wchar_t* title,
                            int visible, int enabled, int respond)
@@ -15,7 +32,7 @@ MControlFont::MControlFont(MObject* parent, UINT id, CRect rect, const wchar_t* 
       m_fontName(Manager::GetFontName()),
       m_fontSize(Manager::m_fontwidth),
       m_textColor(0xFFFFFFFF),
-      m_textBrush(new Gdiplus::SolidBrush(m_textColor)) {}
+      m_textBrush(NewSolidBrush(m_textColor)) {}
 
 MControlFont::~MControlFont() {
     ClearGDIFont();
@@ -28,11 +45,8 @@ void MControlFont::SetTextFont(CString face) { m_fontName = face; }
 void MControlFont::SetTextColor(Gdiplus::Color colour) {
     delete m_textBrush;
     m_textColor = colour;
-    m_textBrush = new Gdiplus::SolidBrush(colour);
-    if (m_textBrush->GetLastStatus() != Gdiplus::Ok) {
-        delete m_textBrush;
-        m_textBrush = nullptr;
-    }
+    // Without a brush the control draws no text rather than failing.
+    m_textBrush = NewSolidBrush(colour);
 }
 
 int MControlFont::TakeImage(const ImgResInfo* record, int states) {

@@ -17,6 +17,10 @@ struct ImgResInfo;
 // its brush, the text alignment and one skin strip of equally wide state
 // frames from the window's image cache. It draws nothing itself: its
 // subclasses' DrawControl read these members.
+//
+// Threads: as MControl. The setters take no lock: set titles, fonts, colours
+// and images on the window's thread; animating controls read them on the
+// multimedia timer thread.
 class PELK_API MControlFont : public MControl {
 public:
     MControlFont(MObject* parent, UINT id, CRect rect, const wchar_t* title, int visible,

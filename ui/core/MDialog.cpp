@@ -4,11 +4,11 @@
 
 #include "MAirBladder.h"
 #include "MControl.h"
+#include "PelkMessages.h"
 
 namespace Pelk {
 namespace {
 
-constexpr UINT kUserCloseWindow = WM_USER + 66;
 // Every dialog draws its own frame: no system caption or sizing border, and
 // the class-specific bit the library's windows carry.
 constexpr DWORD kRemovedStyle = WS_CAPTION | WS_THICKFRAME;
@@ -37,7 +37,7 @@ LRESULT MDialog::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_ERASEBKGND:
         return 1;
-    case kUserCloseWindow:
+    case PELK_WM_CLOSE_DIALOG:
         return OnUserCloseWindow(wParam, lParam);
     case WM_CREATE:
         OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
@@ -222,7 +222,7 @@ void MDialog::SetFocusControl(MControl* control) { m_paintManager.SetFocusContro
 // --- ending the modal loop -------------------------------------------------------------------
 
 void MDialog::PostResult(WPARAM result) {
-    if (m_hWnd && m_hWnd != INVALID_HANDLE_VALUE) PostMessageW(kUserCloseWindow, result, 0);
+    if (m_hWnd && m_hWnd != INVALID_HANDLE_VALUE) PostMessageW(PELK_WM_CLOSE_DIALOG, result, 0);
 }
 
 void MDialog::DoOK() { PostResult(IDOK); }

@@ -6,34 +6,16 @@
 
 namespace Pelk {
 
-namespace {
-
-class ListLock {
-public:
-    explicit ListLock(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
-    ~ListLock() { LeaveCriticalSection(&lock_); }
-    ListLock(const ListLock&) = delete;
-    ListLock& operator=(const ListLock&) = delete;
-
-private:
-    CRITICAL_SECTION& lock_;
-};
-
-} // namespace
-
 _M_IAMGELIST::~_M_IAMGELIST() { delete image; }
 
-MImageList::MImageList() { InitializeCriticalSection(&m_lock); }
+MImageList::MImageList() = default;
 
-MImageList::~MImageList() {
-    DelAllImages();
-    DeleteCriticalSection(&m_lock);
-}
+MImageList::~MImageList() { DelAllImages(); }
 
 int MImageList::InsertImage(int index, const wchar_t* path, int id, int frames) {
     if (!path) return -1;
     {
-        ListLock guard(m_lock);
+        CriticalSection::Guard guard(m_lock);
         if (index < -1 || index > static_cast<int>(m_items.size()) - 1) return -1;
     }
 
@@ -48,7 +30,7 @@ int MImageList::InsertImage(int index, const wchar_t* path, int id, int frames) 
         record->frameWidth = static_cast<int>(record->image->GetWidth() / static_cast<UINT>(record->frameCount));
     }
 
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     if (index == -1) {
         m_items.push_back(record);
         return static_cast<int>(m_items.size()) - 1;
@@ -74,7 +56,7 @@ void MImageList::DrawItemIcon(Gdiplus::Graphics& graphics, CRect rect, int index
 // Drawn under the lock, so a concurrent DelAllImages cannot free the image
 // while it is being drawn.
 void MImageList::drawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int index, int frame) {
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     const _M_IAMGELIST* record = recordAt(index);
     if (!record || !record->image) return;
     frame = std::clamp(frame, 0, record->frameCount - 1);
@@ -84,29 +66,29 @@ void MImageList::drawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int i
 }
 
 _M_IAMGELIST* MImageList::GetItemImageData(int index) {
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     return recordAt(index);
 }
 
 _M_IAMGELIST* MImageList::GetImageDataByID(int id) {
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     return recordWithId(id);
 }
 
 CString MImageList::GetImagePath(int index) {
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     const _M_IAMGELIST* record = recordAt(index);
     return record ? record->path : CString();
 }
 
 CString MImageList::GetImagePathByID(int id) {
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     const _M_IAMGELIST* record = recordWithId(id);
     return record ? record->path : CString();
 }
 
 int MImageList::GetImageCount() {
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     return static_cast<int>(m_items.size());
 }
 
@@ -119,7 +101,7 @@ int MImageList::SetDrawImgSize(int width, int height) {
 CSize MImageList::GetIconSize() { return CSize(m_drawWidth, m_drawHeight); }
 
 int MImageList::DelAllImages() {
-    ListLock guard(m_lock);
+    CriticalSection::Guard guard(m_lock);
     for (_M_IAMGELIST* record : m_items) delete record;
     m_items.clear();
     return 1;

@@ -8,6 +8,7 @@
 #include "CRect.h"
 #include "CSize.h"
 #include "CString.h"
+#include "CriticalSection.h"
 #include "PelkApi.h"
 
 namespace Pelk {
@@ -30,6 +31,8 @@ struct PELK_API _M_IAMGELIST {
 // An ordered list of icon strips loaded from files, addressed by position or
 // by a caller-chosen id. It owns its images; list controls borrow the list.
 // Record pointers handed out stay valid until the record is deleted.
+// Threads: any; every operation holds the list's lock, but a record or
+// image handed out is only safe while no other thread deletes it.
 class PELK_API MImageList {
 public:
     MImageList();
@@ -68,7 +71,7 @@ private:
     void drawFrame(Gdiplus::Graphics& graphics, const CRect& rect, int index, int frame);
 
     std::vector<_M_IAMGELIST*> m_items;
-    CRITICAL_SECTION m_lock;
+    CriticalSection m_lock;
     int m_drawWidth = 0;
     int m_drawHeight = 0;
 };

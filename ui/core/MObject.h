@@ -12,6 +12,10 @@ class MControl;
 // What a control talks to: its container (a control or a window). A control
 // reports a user action through its parent's OnBaseMessage and asks for a
 // repaint through its parent's OnControlUpdate.
+//
+// Threads: OnControlUpdate may be called from any thread (the worker, the
+// audio and the multimedia timer threads ask for repaints); OnBaseMessage
+// and the rest only on the window's thread.
 class PELK_API MObject {
 public:
     MObject() = default;

@@ -5,6 +5,7 @@
 #include "CScrollHorizontal.h"
 #include "CScrollVertical.h"
 #include "ControlFactory.h"
+#include "ControlListWalk.h"
 
 namespace Pelk {
 namespace {
@@ -60,16 +61,16 @@ MControl* MPanel::CreateControl(unsigned int kind, MObject* parent, const wchar_
     MControl* control =
         ControlFactory::Construct(table, count, className, parent, id, rect, title, visible, enabled);
     if (!control) return nullptr;
-    // InitControl runs before a list lock is taken: it may make children of
-    // its own and ask the window for images, fonts and ticks.
-    if (m_manager) control->SetManager(m_manager);
-    if (kind == 0) {
-        CriticalSection::Guard guard(m_areaLock);
-        m_areas.push_back(control);
-    } else if (kind == 1) {
-        CriticalSection::Guard guard(m_childLock);
-        m_children.push_back(control);
+    if (kind != 0 && kind != 1) {
+        if (m_manager) control->SetManager(m_manager);
+        return control;
     }
+    if (m_manager) return kind == 0 ? AdoptArea(control) : AdoptChild(control);
+    // Without a window yet the control is only listed: it gets no manager
+    // and no InitControl, and this panel's InitControl will not run it later.
+    auto& list = kind == 0 ? m_areas : m_children;
+    CriticalSection::Guard guard(kind == 0 ? m_areaLock : m_childLock);
+    list.push_back(control);
     return control;
 }
 
@@ -159,11 +160,9 @@ int MPanel::OnMousePointChange(CPoint& point) {
 int MPanel::OnCheckMouseResponse(UINT, CPoint) { return 1; }
 
 LRESULT MPanel::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    CriticalSection::Guard guard(m_childLock);
-    for (MControl* child : m_children) {
-        if (child && child->OnWindowMessage(message, wParam, lParam)) return 1;
-    }
-    return 0;
+    return WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        return child->OnWindowMessage(message, wParam, lParam) != 0;
+    }) ? 1 : 0;
 }
 
 int MPanel::OnControlScroll(int, UINT direction, CPoint) {
@@ -192,12 +191,9 @@ void MPanel::SetControlRect(CRect rect) {
     m_rect = rect;
     m_virtualHeight = 0;
     m_virtualWidth = 0;
-    {
-        CriticalSection::Guard guard(m_childLock);
-        for (MControl* child : m_children) {
-            if (!child) continue;
-            const UINT id = child->GetControlID();
-            if (id != kVerticalBarId && id != kHorizontalBarId) continue;
+    WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        const UINT id = child->GetControlID();
+        if (id == kVerticalBarId || id == kHorizontalBarId) {
             CRect edge = m_rect;
             if (id == kVerticalBarId) {
                 edge.left = m_rect.right - m_barThickness;
@@ -210,7 +206,8 @@ void MPanel::SetControlRect(CRect rect) {
             child->SetControlRect(edge);
             if (child->IsVisible()) RepaintInParent(child, joined);
         }
-    }
+        return false;
+    });
     ShowBarFor(m_vertical, m_virtualHeight > m_rect.Height());
     m_vertical->SetScrollMaxRange(m_virtualHeight);
     ShowBarFor(m_horizontal, m_virtualWidth > m_rect.Width());
@@ -226,12 +223,13 @@ void MPanel::SetControlWndVisible(int) {}
 
 void MPanel::SetControlEnabled(int enabled) {
     m_enabled = enabled;
-    CriticalSection::Guard guard(m_childLock);
-    for (MControl* child : m_children) {
-        if (!child || child->IsEnabled() == enabled) continue;
-        child->SetControlEnabled(enabled);
-        if (child->IsVisible()) RepaintInParent(child, child->GetRect());
-    }
+    WalkControlList(m_children, m_childLock, [&](MControl* child) {
+        if (child->IsEnabled() != enabled) {
+            child->SetControlEnabled(enabled);
+            if (child->IsVisible()) RepaintInParent(child, child->GetRect());
+        }
+        return false;
+    });
 }
 
 int MPanel::OnControlTimer() { return 0; }

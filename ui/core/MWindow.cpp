@@ -56,10 +56,25 @@ int modifyLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT swpFlags) {
 
 MWindow::MWindow() : m_hWndParent(nullptr), m_hWnd(nullptr), m_OldWndProc(DefWindowProcW) {}
 
-MWindow::MWindow(const MWindow& other) = default;
-MWindow& MWindow::operator=(const MWindow& other) = default;
+MWindow::MWindow(const MWindow& other)
+    : m_hWndParent(other.m_hWndParent), m_hWnd(other.m_hWnd), m_OldWndProc(other.m_OldWndProc) {}
+
+MWindow& MWindow::operator=(const MWindow& other) {
+    m_hWndParent = other.m_hWndParent;
+    m_hWnd = other.m_hWnd;
+    m_OldWndProc = other.m_OldWndProc;
+    return *this;
+}
+
+void MWindow::destroyIcons() {
+    if (m_bigIcon) ::DestroyIcon(m_bigIcon);
+    if (m_smallIcon) ::DestroyIcon(m_smallIcon);
+    m_bigIcon = m_smallIcon = nullptr;
+}
 
 MWindow::~MWindow() {
+    // The window keeps showing the icons while it lives.
+    if (!isLive()) destroyIcons();
     // An object that goes before its window would leave the window pointing
     // at freed memory; such a window falls back to the default procedure.
     // (Virtual calls see only this class here, so both links are checked.)
@@ -132,7 +147,10 @@ HWND MWindow::Create(HWND parent, CRect rect) {
 LRESULT MWindow::finishWindow(MWindow* window, HWND hwnd, WPARAM wParam, LPARAM lParam, bool byProperty) {
     LRESULT result = CallWindowProcW(window->m_OldWndProc, hwnd, WM_NCDESTROY, wParam, lParam);
     unlink(hwnd, byProperty);
-    if (window->m_hWnd == hwnd) window->m_hWnd = nullptr;
+    if (window->m_hWnd == hwnd) {
+        window->m_hWnd = nullptr;
+        window->destroyIcons();
+    }
     // Last: a window object may delete itself here.
     window->OnDestroyMessage(hwnd);
     return result;
@@ -275,10 +293,15 @@ void MWindow::SetIcon(UINT resourceId) {
         {ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)},
     };
     for (const IconSize& size : sizes) {
-        HANDLE icon = LoadImageW(Manager::m_hInstance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, size.width,
-                                 size.height, LR_DEFAULTCOLOR);
+        auto icon = static_cast<HICON>(LoadImageW(Manager::m_hInstance, MAKEINTRESOURCEW(resourceId),
+                                                  IMAGE_ICON, size.width, size.height, LR_DEFAULTCOLOR));
         // A missing resource leaves the window's present icon alone.
-        if (icon) ::SendMessageW(m_hWnd, WM_SETICON, size.kind, reinterpret_cast<LPARAM>(icon));
+        if (!icon) continue;
+        ::SendMessageW(m_hWnd, WM_SETICON, size.kind, reinterpret_cast<LPARAM>(icon));
+        // Each load is a new icon of ours: the one it replaces goes.
+        HICON& kept = size.kind == ICON_BIG ? m_bigIcon : m_smallIcon;
+        if (kept && kept != icon) ::DestroyIcon(kept);
+        kept = icon;
     }
 }
 

@@ -16,6 +16,9 @@ namespace Pelk {
 //
 // The object never destroys its window and never deletes itself: whoever owns
 // the object destroys the window first. The object must outlive its window.
+//
+// Threads: everything on the thread that created the window, except
+// PostMessageW, which any thread may call.
 class PELK_API MWindow {
 public:
     MWindow();
@@ -112,6 +115,11 @@ protected:
     WNDPROC m_OldWndProc;
 
 private:
+    // The icons SetIcon loaded, destroyed when replaced and after the window
+    // is gone. A copy owns none.
+    HICON m_bigIcon = nullptr;
+    HICON m_smallIcon = nullptr;
+    void destroyIcons();
     // Handle neither null nor INVALID_HANDLE_VALUE.
     bool hasHandle() const;
     // Handle not null and naming a window.

@@ -15,6 +15,8 @@ class MWindow;
 // The library's process-wide settings. Never instantiated: every member is
 // static. The program sets the instance and the device name at start-up,
 // before its first window; the rest are defaults read by controls.
+// Threads: set on the UI thread before the first window; read from any
+// thread afterwards.
 class PELK_API Manager {
 public:
     Manager() = delete;

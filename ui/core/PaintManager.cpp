@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ControlFactory.h"
+#include "ControlListWalk.h"
 #include "MCaretObject.h"
 #include "MControl.h"
 #include "MRender.h"
@@ -18,8 +19,10 @@ constexpr wchar_t kPrivateFontFile[] = L"SourceHanSansCN-Regular.otf";
 constexpr UINT kLibraryFontResource = 106;
 constexpr BYTE kOpaqueFillAlpha = 0xFE;
 
-Gdiplus::Color ArgbFromColorref(BYTE alpha, COLORREF colour) {
-    return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+DWORD PremultipliedPixel(BYTE alpha, COLORREF colour) {
+    auto scaled = [alpha](BYTE channel) { return static_cast<DWORD>((channel * alpha + 127) / 255); };
+    return static_cast<DWORD>(alpha) << 24 | scaled(GetRValue(colour)) << 16 |
+           scaled(GetGValue(colour)) << 8 | scaled(GetBValue(colour));
 }
 
 bool RectsMeet(const RECT& a, const RECT& b) {
@@ -27,21 +30,10 @@ bool RectsMeet(const RECT& a, const RECT& b) {
     return ::IntersectRect(&meet, &a, &b) != FALSE;
 }
 
-// Collects a control and everything below it, children and areas.
-void CollectTree(MControl* root, std::vector<MControl*>& out) {
-    out.push_back(root);
-    for (auto [list, lock] : {std::pair{root->GetAreas(), &root->GetAreaLock()},
-                              std::pair{root->GetControls(), &root->GetChildLock()}}) {
-        CriticalSection::Guard guard(*lock);
-        for (MControl* entry : *list) {
-            if (entry) CollectTree(entry, out);
-        }
-    }
-}
-
 } // namespace
 
-PaintManager::PaintManager() : CIDropTarget(nullptr), m_fontFace(Manager::GetFontName()) {
+PaintManager::PaintManager()
+    : CIDropTarget(nullptr), m_fontFace(Manager::GetFontName()), m_uiThread(::GetCurrentThreadId()) {
     // The drop target is a part of this manager and goes with it.
     KeepAliveAtZero();
 }
@@ -55,13 +47,21 @@ PaintManager::~PaintManager() {
     m_dragBitmap = nullptr;
     DestroyData();
     // Controls and caches of a manager that was never initialised.
+    m_ticksStopped = true;
     TqTimer::KillTimer();
+    m_killTicksAfterDispatch = false;
     ClearTimers();
     ClearAllControls();
+    DeleteRetired();
     ClearImgResInfo();
     ClearTempFont();
     delete m_backImage;
     m_backImage = nullptr;
+    // Controls that belong to their callers outlive this manager: they must
+    // not reach it any more.
+    CriticalSection::Guard guard(m_lifetimeLock);
+    for (MControl* control : m_attached) control->m_manager = nullptr;
+    m_attached.clear();
 }
 
 // --- set-up and teardown -------------------------------------------------------
@@ -73,6 +73,7 @@ void PaintManager::Init(HWND hwnd, MWindow* owner) {
         m_paintWnd = hwnd;
         m_paintDC = ::GetDC(hwnd);
     }
+    m_uiThread = ::GetWindowThreadProcessId(hwnd, nullptr);
     m_owner = owner;
     InitDragDrop();
     SetTargetWnd(hwnd);
@@ -98,7 +99,7 @@ void PaintManager::DestroyData() {
     m_paintDC = nullptr;
     // Stopping the multimedia timers first means no tick runs while the
     // controls are deleted.
-    TqTimer::KillTimer();
+    StopTicks();
     ClearTimers();
     ClearAreaControls();
     ClearControls();
@@ -171,21 +172,26 @@ MControl* PaintManager::GetControl(unsigned int id) {
 
 void PaintManager::RemoveControl(MControl* control) {
     if (!control) return;
-    CriticalSection::Guard guard(m_controlLock);
-    auto found = std::find(m_controls.begin(), m_controls.end(), control);
-    if (found == m_controls.end()) return;
-    ForgetControl(control);
-    m_controls.erase(found);
-    delete control;
+    {
+        CriticalSection::Guard guard(m_controlLock);
+        auto found = std::find(m_controls.begin(), m_controls.end(), control);
+        if (found == m_controls.end()) return;
+        m_controls.erase(found);
+    }
+    RetireControl(control);
 }
 
 void PaintManager::ClearList(std::vector<MControl*>& list, CriticalSection& lock) {
-    CriticalSection::Guard guard(lock);
-    for (MControl* control : list) {
-        if (control) ForgetControl(control);
+    // Unlinked under the list's lock, deleted after it is released: a
+    // deletion takes the tick lock, which is always taken before list locks.
+    std::vector<MControl*> removed;
+    {
+        CriticalSection::Guard guard(lock);
+        removed.swap(list);
     }
-    for (MControl* control : list) delete control;
-    list.clear();
+    for (MControl* control : removed) {
+        if (control) RetireControl(control);
+    }
 }
 
 void PaintManager::ClearAreaControls() { ClearList(m_areas, m_areaLock); }
@@ -195,6 +201,94 @@ void PaintManager::ClearControls() { ClearList(m_controls, m_controlLock); }
 void PaintManager::ClearAllControls() {
     ClearAreaControls();
     ClearControls();
+}
+
+// --- control lifetime ------------------------------------------------------------
+
+void PaintManager::CollectTree(MControl* root, std::vector<MControl*>& out) {
+    out.push_back(root);
+    for (auto [list, lock] : {std::pair{&root->m_areas, &root->m_areaLock},
+                              std::pair{&root->m_children, &root->m_childLock}}) {
+        CriticalSection::Guard guard(*lock);
+        for (MControl* entry : *list) {
+            if (entry) CollectTree(entry, out);
+        }
+    }
+}
+
+UINT PaintManager::ReapMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"Pelk.DeleteRetiredControls");
+    return message;
+}
+
+bool PaintManager::OnUiThread() const {
+    const DWORD windowThread =
+        m_paintWnd && ::IsWindow(m_paintWnd) ? ::GetWindowThreadProcessId(m_paintWnd, nullptr) : 0;
+    return (windowThread ? windowThread : m_uiThread) == ::GetCurrentThreadId();
+}
+
+bool PaintManager::CanDeleteNow() const { return m_dispatchDepth == 0 && OnUiThread(); }
+
+void PaintManager::RetireControl(MControl* control) {
+    if (!control) return;
+    const bool now = CanDeleteNow();
+    {
+        CriticalSection::Guard guard(m_lifetimeLock);
+        m_retired.push_back(control);
+    }
+    if (now) {
+        DeleteRetired();
+    } else if (!OnUiThread() && !m_deletionPosted.exchange(true)) {
+        // Wakes the window's thread, which deletes outside any dispatch;
+        // one wake-up at a time, however many controls go meanwhile.
+        if (!PostMessageW(ReapMessage(), 0, 0)) m_deletionPosted = false;
+    }
+}
+
+bool PaintManager::IsRetired(MControl* control) {
+    CriticalSection::Guard guard(m_lifetimeLock);
+    return std::find(m_retired.begin(), m_retired.end(), control) != m_retired.end();
+}
+
+void PaintManager::DeleteRetired() {
+    m_deletionPosted = false;
+    if (m_killTicksAfterDispatch) {
+        m_killTicksAfterDispatch = false;
+        TqTimer::KillTimer();
+    }
+    for (;;) {
+        std::vector<MControl*> retired;
+        {
+            CriticalSection::Guard guard(m_lifetimeLock);
+            retired.swap(m_retired);
+        }
+        if (retired.empty()) return;
+        // In the order they were retired: a container retired after a child
+        // of its own outlives that child.
+        for (MControl* control : retired) {
+            ForgetControl(control);
+            delete control;
+        }
+    }
+}
+
+void PaintManager::AttachControl(MControl* control) {
+    CriticalSection::Guard guard(m_lifetimeLock);
+    m_attached.insert(control);
+}
+
+void PaintManager::DetachControl(MControl* control) {
+    CriticalSection::Guard guard(m_lifetimeLock);
+    m_attached.erase(control);
+}
+
+void PaintManager::StopTicks() {
+    m_ticksStopped = true;
+    if (m_dispatchDepth > 0 && OnUiThread()) {
+        m_killTicksAfterDispatch = true;
+    } else {
+        TqTimer::KillTimer();
+    }
 }
 
 void PaintManager::ForgetControl(MControl* control) {
@@ -251,22 +345,11 @@ void PaintManager::ForgetControl(MControl* control) {
             }
         }
     }
-    // A container above the control may have it as its captured child.
-    for (MObject* parent = control->GetParantObject(); parent;) {
-        auto* parentControl = dynamic_cast<MControl*>(parent);
-        if (!parentControl) break;
-        parentControl->ForgetChild(control);
-        parent = parentControl->GetParantObject();
-    }
 }
 
 // --- window operations --------------------------------------------------------------
 
 bool PaintManager::HasWindow() const { return m_paintWnd && ::IsWindow(m_paintWnd); }
-
-bool PaintManager::OnWindowThread() const {
-    return ::GetWindowThreadProcessId(m_paintWnd, nullptr) == ::GetCurrentThreadId();
-}
 
 void PaintManager::Invalidate() {
     if (HasWindow()) ::InvalidateRect(m_paintWnd, nullptr, FALSE);
@@ -278,15 +361,6 @@ void PaintManager::InvalidateRect(CRect rect, int erase) {
         ::InvalidateRect(m_paintWnd, nullptr, TRUE);
     } else {
         ::InvalidateRect(m_paintWnd, &rect, erase);
-    }
-}
-
-void PaintManager::InvalidateArea(CRect rect) {
-    if (!HasWindow()) return;
-    if (m_layered) {
-        ::InvalidateRect(m_paintWnd, nullptr, TRUE);
-    } else {
-        ::InvalidateRect(m_paintWnd, &rect, FALSE);
     }
 }
 
@@ -390,24 +464,21 @@ int PaintManager::LoadBKImage(UINT id, CString type) {
 CRect PaintManager::MarkOverlapping(CRect rect, MControl* control) {
     CRect area = rect;
     bool passed = false;
-    auto walk = [&](std::vector<MControl*>& list, CriticalSection& lock) {
-        CriticalSection::Guard guard(lock);
-        for (MControl* entry : list) {
-            if (!entry) continue;
-            if (!passed) {
-                passed = entry == control;
-                continue;
-            }
-            const CRect entryRect = entry->GetRect();
-            if (entry->IsVisible() && RectsMeet(entryRect, rect)) {
-                entry->SetUpdate(0, m_backColor);
-                area.UnionRect(&area, &entryRect);
-            }
+    auto mark = [&](MControl* entry) {
+        if (!passed) {
+            passed = entry == control;
+            return false;
         }
+        const CRect entryRect = entry->GetRect();
+        if (entry->IsVisible() && RectsMeet(entryRect, rect)) {
+            entry->SetUpdate(0, m_backColor);
+            area.UnionRect(&area, &entryRect);
+        }
+        return false;
     };
     // One sequence, areas first; the two locks are never held together.
-    walk(m_areas, m_areaLock);
-    walk(m_controls, m_controlLock);
+    WalkControlList(m_areas, m_areaLock, mark);
+    WalkControlList(m_controls, m_controlLock, mark);
     return area;
 }
 
@@ -415,19 +486,41 @@ LRESULT PaintManager::OnControlUpdate(CRect rect, int flag, MControl* control) {
     if (!control) return 0;
     if (flag) control->SetUpdate(0, m_backColor);
     if (!m_initialised) return 0;
-    if (!OnWindowThread()) {
+    if (!OnUiThread()) {
         // Worker, audio and timer threads only mark and invalidate: the
         // lists are walked by the window's thread when it paints, so these
         // threads never wait for a lock that painting holds.
-        {
-            CriticalSection::Guard guard(m_pendingLock);
-            m_pendingUpdates.push_back({rect, control});
-        }
-        InvalidateArea(rect);
+        QueueUpdate(rect, control);
         return 0;
     }
-    InvalidateArea(MarkOverlapping(rect, control));
+    InvalidateRect(MarkOverlapping(rect, control), 0);
     return 0;
+}
+
+void PaintManager::QueueUpdate(CRect rect, MControl* control) {
+    // A hidden or minimised window does not paint, so it would never drain
+    // the queue: its requests are dropped (the control is marked stale, and
+    // showing the window repaints it whole) and those of a control are
+    // merged into one.
+    if (!HasWindow() || !::IsWindowVisible(m_paintWnd) || ::IsIconic(m_paintWnd)) return;
+    {
+        CriticalSection::Guard guard(m_pendingLock);
+        auto same = std::find_if(m_pendingUpdates.begin(), m_pendingUpdates.end(),
+                                 [control](const PendingUpdate& update) {
+                                     return update.control == control;
+                                 });
+        if (same != m_pendingUpdates.end()) {
+            same->rect.UnionRect(&same->rect, &rect);
+        } else {
+            m_pendingUpdates.push_back({rect, control});
+        }
+    }
+    InvalidateRect(rect, 0);
+}
+
+std::size_t PaintManager::GetPendingUpdateCount() {
+    CriticalSection::Guard guard(m_pendingLock);
+    return m_pendingUpdates.size();
 }
 
 void PaintManager::ApplyPendingUpdates() {
@@ -437,7 +530,7 @@ void PaintManager::ApplyPendingUpdates() {
         pending.swap(m_pendingUpdates);
     }
     for (const PendingUpdate& update : pending) {
-        InvalidateArea(MarkOverlapping(update.rect, update.control));
+        InvalidateRect(MarkOverlapping(update.rect, update.control), 0);
     }
 }
 
@@ -482,15 +575,24 @@ int PaintManager::OnPaint() {
     };
     if (m_layered) forEachUpdatePixel([](DWORD& pixel) { pixel = 0; });
 
-    {
+    // Only the update rect reaches the screen of a normal window; a layered
+    // one presents its whole buffer.
+    const CRect backArea = m_layered ? client : paintArea;
+    if (m_backImage) {
         Gdiplus::Graphics graphics(memoryDC);
-        if (m_backImage) {
-            DrawBackImage(graphics, client);
-        } else {
-            Gdiplus::SolidBrush border(ArgbFromColorref(kOpaqueFillAlpha, m_borderColor));
-            Gdiplus::SolidBrush back(ArgbFromColorref(kOpaqueFillAlpha, m_backColor));
-            graphics.FillRectangle(&border, 0, 0, width, height);
-            graphics.FillRectangle(&back, 1, 1, width - 2, height - 2);
+        graphics.SetClip(Gdiplus::Rect(backArea.left, backArea.top, backArea.Width(), backArea.Height()));
+        DrawBackImage(graphics, client);
+    } else {
+        // The frame and the fill written straight into the buffer, as a
+        // premultiplied fill at alpha 254 gives them.
+        const DWORD border = PremultipliedPixel(kOpaqueFillAlpha, m_borderColor);
+        const DWORD back = PremultipliedPixel(kOpaqueFillAlpha, m_backColor);
+        for (int y = backArea.top; y < backArea.bottom; ++y) {
+            DWORD* row = pixels + static_cast<size_t>(height - 1 - y) * width;
+            const bool edgeRow = y == 0 || y == height - 1;
+            for (int x = backArea.left; x < backArea.right; ++x) {
+                row[x] = edgeRow || x == 0 || x == width - 1 ? border : back;
+            }
         }
     }
     DrawControl(memoryDC, m_layered ? client : update);
@@ -530,16 +632,12 @@ int PaintManager::OnPaint() {
 }
 
 void PaintManager::DrawControl(HDC& hdc, CRect clip) {
-    {
-        CriticalSection::Guard guard(m_areaLock);
-        for (MControl* area : m_areas) {
-            if (area) area->Draw(hdc, clip);
-        }
-    }
-    CriticalSection::Guard guard(m_controlLock);
-    for (MControl* control : m_controls) {
-        if (control) control->Draw(hdc, clip);
-    }
+    auto draw = [&](MControl* control) {
+        control->Draw(hdc, clip);
+        return false;
+    };
+    WalkControlList(m_areas, m_areaLock, draw);
+    WalkControlList(m_controls, m_controlLock, draw);
 }
 
 void PaintManager::DrawBackImage(Gdiplus::Graphics& graphics, CRect rect) {

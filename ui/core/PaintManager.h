@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "CPoint.h"
@@ -53,6 +56,12 @@ struct ControlTimer {
 // ticks them, and keeps the window's image cache and private fonts. It is
 // also its window's OLE drop target, registered from Init until the window
 // is destroyed.
+//
+// Threads: the window's thread calls everything. Allowed from any thread:
+// OnControlUpdate, RetireControl, AddMTimer, DeleteZdTimer, PostMessageW,
+// GetPendingUpdateCount and the image cache and font lookups (AddImgResInfo,
+// FindTempFont), which hold their locks; OnMTimer runs on the multimedia
+// timer thread.
 class PELK_API PaintManager : public TqTimer, public CIDropTarget {
 public:
     PaintManager();
@@ -82,10 +91,16 @@ public:
     std::vector<MControl*>* GetControls() { return &m_controls; }
     std::vector<MControl*>* GetAreas() { return &m_areas; }
 
-    // Called before a control (and everything in it) is deleted: drops every
-    // reference this manager keeps to it, so no later message, tick or timer
-    // reaches a freed control.
-    void ForgetControl(MControl* control);
+    // Takes a control that its list no longer holds and deletes it once that
+    // is safe: at once on the window's thread outside any dispatch of this
+    // manager, else when the outermost dispatch has returned (the control
+    // may be the one whose handler is running, or be walked by a loop up
+    // the stack). Any thread may retire; the deletion runs on the window's
+    // thread, never during a multimedia tick.
+    void RetireControl(MControl* control);
+    // Repaint requests from other threads not yet applied; at most one per
+    // control, none while the window is hidden.
+    std::size_t GetPendingUpdateCount();
 
     // --- window operations --------------------------------------------------
     void Invalidate();
@@ -139,8 +154,6 @@ public:
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     int PreTranslateMessage(MSG* message);
     void SetFocusControl(MControl* control);
-    // Forgets the focus control without telling it (it was told already).
-    void ResetFocusControl() { m_focusControl = nullptr; }
     MControl* GetFocusControl() const { return m_focusControl; }
     MControl* GetHoverControl() const { return m_hoverControl; }
     MControl* GetNextFocusableControl();
@@ -177,11 +190,14 @@ public:
     UINT GetTimerId(MControl* control, UINT key);
     void KillTimer(MControl* control);
     void ClearTimers();
+    // Starts the multimedia tick of the controls, replacing a running one.
     void SetMTimer(UINT ms);
     void KillMTimer(UINT id);
     void KillMTimer();
     int AddMTimer(MControl* control);
     int DeleteZdTimer(MControl* control);
+    // The tick: reaches registered controls only while the paint window and
+    // the control's dialog are visible.
     void OnMTimer(UINT id) override;
     void SetTooltip(const wchar_t* text, CRect rect);
     void ClearTooltip();
@@ -278,6 +294,34 @@ protected:
     int OnNcActivate(int active);
 
 private:
+    friend class MControl;
+
+    // Forgets the focus control without telling it (it was told already).
+    void ResetFocusControl() { m_focusControl = nullptr; }
+    // Drops every reference this manager keeps to a control and everything
+    // in it, so no later message, tick or timer reaches it once freed.
+    void ForgetControl(MControl* control);
+    // Controls that were given this manager; it clears their manager when it
+    // goes first (a control made with kind 2 belongs to its caller).
+    void AttachControl(MControl* control);
+    void DetachControl(MControl* control);
+    bool IsRetired(MControl* control);
+    // Deletes the retired controls; on the window's thread, outside dispatch.
+    void DeleteRetired();
+    // Stops the tick for good before teardown; the wait for a running tick
+    // is left to the end of the dispatch when one is running, since that
+    // tick may wait for a list lock held further up this thread's stack.
+    void StopTicks();
+    bool OnUiThread() const;
+    // The registered message that wakes the window's thread to delete
+    // controls retired on other threads.
+    static UINT ReapMessage();
+    // A control and everything below it, children and areas.
+    static void CollectTree(MControl* root, std::vector<MControl*>& out);
+    bool CanDeleteNow() const;
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+
     // The manager's own Win32 timers (caret blink, overlay); false for an
     // id that belongs to a control.
     bool OnOwnTimer(UINT id);
@@ -318,8 +362,8 @@ private:
     // Marks what is drawn over a requesting control and returns what to
     // invalidate; runs on the window's thread only.
     CRect MarkOverlapping(CRect rect, MControl* control);
+    void QueueUpdate(CRect rect, MControl* control);
     void ApplyPendingUpdates();
-    void InvalidateArea(CRect rect);
     void ClearList(std::vector<MControl*>& list, CriticalSection& lock);
     int RouteButtonRelease(UINT flags, CPoint point, bool left);
     int RouteDoubleClick(UINT flags, CPoint point, bool left);
@@ -328,7 +372,8 @@ private:
     static UINT KeyModifiers();
     MControl* FindFocusable(bool forward);
     ImgResInfo* StoreImage(ImgResInfo* record, Gdiplus::Image* image);
-    Gdiplus::FontFamily* KeepFamily(const wchar_t* name, Gdiplus::PrivateFontCollection& fonts);
+    Gdiplus::FontFamily* KeepFamily(const wchar_t* name,
+                                    std::unique_ptr<Gdiplus::PrivateFontCollection> fonts);
 
     MWindow* m_owner = nullptr;
     int m_initialised = 0;
@@ -354,7 +399,9 @@ private:
     int m_backWidth = 0;
     int m_backHeight = 0;
     CString m_fontFace;
-    UINT m_tickTimerId = 0;
+    // Written on the window's thread, read on the multimedia timer thread.
+    std::atomic<UINT> m_tickTimerId{0};
+    std::atomic<bool> m_ticksStopped{false};
     UINT m_timerCounter = 4096;
     int m_mouseTracking = 0;
     int m_leftPressed = 0;
@@ -396,6 +443,9 @@ private:
     CriticalSection m_timerLock;
     std::map<CString, Gdiplus::FontFamily*> m_fonts;
     std::vector<HANDLE> m_memoryFonts;
+    // A private family's data belongs to its collection: each is kept
+    // until ClearTempFont.
+    std::vector<std::unique_ptr<Gdiplus::PrivateFontCollection>> m_fontCollections;
     CriticalSection m_fontLock;
     // Repaint requests made on other threads, applied by the next paint.
     std::vector<PendingUpdate> m_pendingUpdates;
@@ -403,6 +453,15 @@ private:
     // Notifications raised on other threads, delivered on the window's.
     std::vector<PostedNotify> m_postedNotifies;
     CriticalSection m_notifyLock;
+    // The thread the window lives on (the constructing thread before Init).
+    DWORD m_uiThread = 0;
+    // Nesting of OnWindowMessage on the window's thread.
+    int m_dispatchDepth = 0;
+    bool m_killTicksAfterDispatch = false;
+    std::atomic<bool> m_deletionPosted{false};
+    std::set<MControl*> m_attached;
+    std::vector<MControl*> m_retired;
+    CriticalSection m_lifetimeLock;
 };
 
 } // namespace Pelk

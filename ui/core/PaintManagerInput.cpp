@@ -4,13 +4,14 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "ControlListWalk.h"
 #include "MControl.h"
 #include "PaintManager.h"
+#include "PelkMessages.h"
 
 namespace Pelk {
 namespace {
 
-constexpr UINT kReflectOffset = 0x2000;
 constexpr DWORD kHoverTime = 400;
 const CPoint kOutside(-1, -1);
 
@@ -19,6 +20,16 @@ bool KeyIsDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 } // namespace
 
 LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Controls removed while this runs are deleted when it has returned:
+    // one of them may be the control whose handler removed it.
+    ++m_dispatchDepth;
+    const LRESULT result = Dispatch(message, wParam, lParam);
+    if (--m_dispatchDepth == 0) DeleteRetired();
+    return result;
+}
+
+LRESULT PaintManager::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == ReapMessage()) return 1;
     // The registration holds references to this manager, which goes with
     // the window: it must not outlive the window, whoever takes the message.
     if (message == WM_DESTROY) RevokeDropTarget();
@@ -26,14 +37,12 @@ LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
         DeliverPostedNotifies();
         return 1;
     }
-    {
-        CriticalSection::Guard guard(m_controlLock);
-        for (MControl* control : m_controls) {
-            // A control that takes the message takes it from this manager;
-            // the window's default processing still sees it.
-            if (control && control->OnWindowMessage(message, wParam, lParam)) return 0;
-        }
-    }
+    // A control that takes the message takes it from this manager; the
+    // window's default processing still sees it.
+    const bool taken = WalkControlList(m_controls, m_controlLock, [&](MControl* control) {
+        return control->OnWindowMessage(message, wParam, lParam) != 0;
+    });
+    if (taken) return 0;
     const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
@@ -61,7 +70,7 @@ LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
-        return lParam ? ::SendMessageW(reinterpret_cast<HWND>(lParam), message + kReflectOffset,
+        return lParam ? ::SendMessageW(reinterpret_cast<HWND>(lParam), message + PELK_WM_REFLECT_OFFSET,
                                        wParam, lParam)
                       : 0;
     case WM_TIMER:
@@ -118,15 +127,13 @@ int PaintManager::OnMouseMove(UINT flags, CPoint point) {
         return 1;
     }
     MControl* hover = nullptr;
-    {
-        CriticalSection::Guard guard(m_controlLock);
-        for (MControl* control : m_controls) {
-            if (!control) continue;
-            control->OnMouseMove(flags, point);
-            if (control->PtInRect(point) && control->GetRresponse()) hover = control;
-        }
-    }
-    m_hoverControl = hover;
+    WalkControlList(m_controls, m_controlLock, [&](MControl* control) {
+        control->OnMouseMove(flags, point);
+        if (control->PtInRect(point) && control->GetRresponse()) hover = control;
+        return false;
+    });
+    // A handler may have removed the control the pointer is over.
+    m_hoverControl = hover && !IsRetired(hover) ? hover : nullptr;
     return 1;
 }
 
@@ -242,12 +249,10 @@ int PaintManager::OnMouseWheel(UINT, short delta, CPoint screenPoint) {
             taken = 1;
             continue;
         }
-        CriticalSection::Guard guard(m_controlLock);
-        for (MControl* control : m_controls) {
-            if (control && control->OnScroll(1, direction, point)) {
-                taken = 1;
-                break;
-            }
+        if (WalkControlList(m_controls, m_controlLock, [&](MControl* control) {
+                return control->OnScroll(1, direction, point) != 0;
+            })) {
+            taken = 1;
         }
     }
     return taken;
@@ -264,10 +269,9 @@ UINT PaintManager::KeyModifiers() {
 int PaintManager::OnKeyDown(UINT vk, LPARAM) {
     const UINT modifiers = KeyModifiers();
     if (m_hoverControl && m_hoverControl->OnKeyDown(vk, 1, modifiers)) return 1;
-    CriticalSection::Guard guard(m_controlLock);
-    for (MControl* control : m_controls) {
-        if (control && control->OnKeyDown(vk, 1, modifiers)) break;
-    }
+    WalkControlList(m_controls, m_controlLock, [&](MControl* control) {
+        return control->OnKeyDown(vk, 1, modifiers) != 0;
+    });
     return 1;
 }
 

@@ -8,14 +8,11 @@
 
 #include "MCaretObject.h"
 #include "PaintManager.h"
+#include "PelkMessages.h"
 
 namespace Pelk {
 namespace {
 
-constexpr UINT kCaretTimer = 6553;
-constexpr UINT kMessageTimer = 66;
-constexpr UINT kFadeTimer = 88;
-constexpr UINT kProgressTimer = 99;
 constexpr UINT kMessageShownMs = 3000;
 constexpr UINT kFadeMs = 50;
 constexpr UINT kProgressMs = 10;
@@ -35,29 +32,29 @@ constexpr int kStripGap = 2;
 
 bool PaintManager::OnOwnTimer(UINT id) {
     switch (id) {
-    case kCaretTimer:
+    case PELK_TIMER_CARET:
         InvalidateCaret();
         m_caretPhase = m_caretPhase ? 0 : 1;
         return true;
-    case kMessageTimer:
-        ::KillTimer(m_paintWnd, kMessageTimer);
-        ::SetTimer(m_paintWnd, kFadeTimer, kFadeMs, nullptr);
+    case PELK_TIMER_MESSAGE_SHOWN:
+        ::KillTimer(m_paintWnd, PELK_TIMER_MESSAGE_SHOWN);
+        ::SetTimer(m_paintWnd, PELK_TIMER_OVERLAY_FADE, kFadeMs, nullptr);
         return true;
-    case kFadeTimer:
+    case PELK_TIMER_OVERLAY_FADE:
         m_overlayAlpha -= kFadeStep;
         if (m_overlayAlpha < kFadeEnd) {
             m_overlayAlpha = 0;
             m_shownProgress = 0;
-            ::KillTimer(m_paintWnd, kFadeTimer);
+            ::KillTimer(m_paintWnd, PELK_TIMER_OVERLAY_FADE);
         }
         InvalidateOverlay();
         return true;
-    case kProgressTimer:
+    case PELK_TIMER_PROGRESS_ADVANCE:
         // The bar climbs to its target and never past it.
         m_shownProgress = std::min(m_shownProgress + kProgressStep, std::max(m_targetProgress, 0));
-        if (m_shownProgress >= m_targetProgress) ::KillTimer(m_paintWnd, kProgressTimer);
+        if (m_shownProgress >= m_targetProgress) ::KillTimer(m_paintWnd, PELK_TIMER_PROGRESS_ADVANCE);
         InvalidateOverlay();
-        if (m_shownProgress >= 100) ::SetTimer(m_paintWnd, kFadeTimer, kFadeMs, nullptr);
+        if (m_shownProgress >= 100) ::SetTimer(m_paintWnd, PELK_TIMER_OVERLAY_FADE, kFadeMs, nullptr);
         return true;
     default:
         return false;
@@ -88,13 +85,13 @@ int PaintManager::ShowCaret(int show) {
     if (show == m_caretShown) return 1;
     m_caretShown = show;
     if (show) {
-        if (HasWindow()) ::SetTimer(m_paintWnd, kCaretTimer, ::GetCaretBlinkTime(), nullptr);
+        if (HasWindow()) ::SetTimer(m_paintWnd, PELK_TIMER_CARET, ::GetCaretBlinkTime(), nullptr);
         if (!m_caretPhase) {
             InvalidateCaret();
             m_caretPhase = 1;
         }
     } else {
-        if (HasWindow()) ::KillTimer(m_paintWnd, kCaretTimer);
+        if (HasWindow()) ::KillTimer(m_paintWnd, PELK_TIMER_CARET);
         if (m_caretPhase) InvalidateCaret();
         m_caretPhase = 0;
     }
@@ -103,7 +100,7 @@ int PaintManager::ShowCaret(int show) {
 
 void PaintManager::DrawCaret(HDC hdc, const CRect& clip) {
     if (m_caretObject && (!m_caretObject->IsCaretFocused() || ::GetFocus() != m_paintWnd)) {
-        if (HasWindow()) ::KillTimer(m_paintWnd, kCaretTimer);
+        if (HasWindow()) ::KillTimer(m_paintWnd, PELK_TIMER_CARET);
         if (m_caretPhase) InvalidateCaret();
         m_caretPhase = 0;
         return;
@@ -124,8 +121,8 @@ void PaintManager::InvalidateOverlay() { InvalidateRect(m_overlayRect, FALSE); }
 
 void PaintManager::SetMessage(CString text, CRect rect, MsgLevel level) {
     if (HasWindow()) {
-        ::KillTimer(m_paintWnd, kMessageTimer);
-        ::KillTimer(m_paintWnd, kFadeTimer);
+        ::KillTimer(m_paintWnd, PELK_TIMER_MESSAGE_SHOWN);
+        ::KillTimer(m_paintWnd, PELK_TIMER_OVERLAY_FADE);
     }
     m_overlayAlpha = 255;
     m_overlayText = text;
@@ -133,13 +130,13 @@ void PaintManager::SetMessage(CString text, CRect rect, MsgLevel level) {
     m_overlayRect = rect;
     m_shownProgress = 0;
     InvalidateOverlay();
-    if (HasWindow()) ::SetTimer(m_paintWnd, kMessageTimer, kMessageShownMs, nullptr);
+    if (HasWindow()) ::SetTimer(m_paintWnd, PELK_TIMER_MESSAGE_SHOWN, kMessageShownMs, nullptr);
 }
 
 void PaintManager::SetProgress(int percent, CString text, CRect rect) {
     if (percent == m_targetProgress) return;
     // A new run of the bar stops the fade of the last one.
-    if (percent < kProgressJump && HasWindow()) ::KillTimer(m_paintWnd, kFadeTimer);
+    if (percent < kProgressJump && HasWindow()) ::KillTimer(m_paintWnd, PELK_TIMER_OVERLAY_FADE);
     m_overlayAlpha = 255;
     m_overlayText = text;
     m_targetProgress = percent;
@@ -152,12 +149,12 @@ void PaintManager::SetProgress(int percent, CString text, CRect rect) {
     }
     m_overlayRect = rect;
     if (m_targetProgress - m_shownProgress > kProgressJump) {
-        if (HasWindow()) ::SetTimer(m_paintWnd, kProgressTimer, kProgressMs, nullptr);
+        if (HasWindow()) ::SetTimer(m_paintWnd, PELK_TIMER_PROGRESS_ADVANCE, kProgressMs, nullptr);
         return;
     }
     m_shownProgress = m_targetProgress;
     InvalidateOverlay();
-    if (m_shownProgress >= 100 && HasWindow()) ::SetTimer(m_paintWnd, kFadeTimer, kFadeMs, nullptr);
+    if (m_shownProgress >= 100 && HasWindow()) ::SetTimer(m_paintWnd, PELK_TIMER_OVERLAY_FADE, kFadeMs, nullptr);
 }
 
 void PaintManager::DrawOverlay(HDC hdc) {

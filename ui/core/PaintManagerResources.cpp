@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <memory>
+
 #include "LibraryResource.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -77,12 +79,12 @@ void PaintManager::ClearImgResInfo() {
     FreeImages(m_imagesByLibraryId);
 }
 
-Gdiplus::FontFamily* PaintManager::KeepFamily(const wchar_t* name,
-                                              Gdiplus::PrivateFontCollection& fonts) {
-    if (fonts.GetFamilyCount() < 1) return nullptr;
+Gdiplus::FontFamily* PaintManager::KeepFamily(
+    const wchar_t* name, std::unique_ptr<Gdiplus::PrivateFontCollection> fonts) {
+    if (fonts->GetFamilyCount() < 1) return nullptr;
     auto* family = new Gdiplus::FontFamily;
     int received = 0;
-    if (fonts.GetFamilies(1, family, &received) != Gdiplus::Ok || received < 1) {
+    if (fonts->GetFamilies(1, family, &received) != Gdiplus::Ok || received < 1) {
         delete family;
         return nullptr;
     }
@@ -90,15 +92,17 @@ Gdiplus::FontFamily* PaintManager::KeepFamily(const wchar_t* name,
     auto found = m_fonts.find(name);
     if (found != m_fonts.end()) delete found->second;
     m_fonts[name] = family;
+    // The family's data belongs to the collection, which therefore lives
+    // as long as the family may be used.
+    m_fontCollections.push_back(std::move(fonts));
     return family;
 }
 
 Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* name, const wchar_t* file) {
     if (!name || !file) return nullptr;
-    // The family keeps the font data alive after its collection is gone.
-    Gdiplus::PrivateFontCollection fonts;
-    if (fonts.AddFontFile(file) != Gdiplus::Ok) return nullptr;
-    return KeepFamily(name, fonts);
+    auto fonts = std::make_unique<Gdiplus::PrivateFontCollection>();
+    if (!fonts || fonts->AddFontFile(file) != Gdiplus::Ok) return nullptr;
+    return KeepFamily(name, std::move(fonts));
 }
 
 Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* name, UINT id) {
@@ -106,9 +110,9 @@ Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* name, UINT id) {
     const void* data = nullptr;
     DWORD size = 0;
     if (!FindLibraryResource(id, kFontResourceType, data, size)) return nullptr;
-    Gdiplus::PrivateFontCollection fonts;
-    if (fonts.AddMemoryFont(data, static_cast<INT>(size)) != Gdiplus::Ok) return nullptr;
-    return KeepFamily(name, fonts);
+    auto fonts = std::make_unique<Gdiplus::PrivateFontCollection>();
+    if (!fonts || fonts->AddMemoryFont(data, static_cast<INT>(size)) != Gdiplus::Ok) return nullptr;
+    return KeepFamily(name, std::move(fonts));
 }
 
 void PaintManager::AddGDITempFont(UINT id) {
@@ -138,8 +142,10 @@ Gdiplus::FontFamily* PaintManager::FindTempFont(const wchar_t* name) {
 
 void PaintManager::ClearTempFont() {
     CriticalSection::Guard guard(m_fontLock);
+    // The families before the collections that hold their data.
     for (auto& [name, family] : m_fonts) delete family;
     m_fonts.clear();
+    m_fontCollections.clear();
     for (HANDLE font : m_memoryFonts) ::RemoveFontMemResourceEx(font);
     m_memoryFonts.clear();
 }

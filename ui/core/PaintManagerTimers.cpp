@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "ControlListWalk.h"
 #include "MControl.h"
 #include "PaintManager.h"
+#include "PelkMessages.h"
 
 namespace Pelk {
 namespace {
@@ -15,7 +17,8 @@ constexpr UINT kTooltipToolId = 1313;
 constexpr UINT kControlTimerIds = 240;
 // Win32 timer ids the manager keeps for itself: the caret blink and the
 // message and progress overlay.
-constexpr UINT kReservedTimerIds[] = {66, 88, 99};
+constexpr UINT kReservedTimerIds[] = {PELK_TIMER_MESSAGE_SHOWN, PELK_TIMER_OVERLAY_FADE,
+                                      PELK_TIMER_PROGRESS_ADVANCE};
 
 bool IsReservedTimerId(UINT id) {
     return std::find(std::begin(kReservedTimerIds), std::end(kReservedTimerIds), id) !=
@@ -119,26 +122,39 @@ void PaintManager::ClearTimers() {
 void PaintManager::OnTimer(UINT id) {
     // The caret and overlay ids come first: a control never holds one.
     if (OnOwnTimer(id)) return;
-    CriticalSection::Guard guard(m_timerLock);
-    // A control's timer code may set or kill timers, which changes the list.
     std::vector<MControl*> due;
-    for (ControlTimer* timer : m_timers) {
-        if (timer->window == m_paintWnd && timer->id == id && !timer->stopped) {
-            due.push_back(timer->control);
+    {
+        CriticalSection::Guard guard(m_timerLock);
+        for (ControlTimer* timer : m_timers) {
+            if (timer->window == m_paintWnd && timer->id == id && !timer->stopped) {
+                due.push_back(timer->control);
+            }
         }
     }
+    // The lock is not held while a control runs: its timer code may set or
+    // kill timers and remove controls, and a tick may be waiting for a list
+    // lock that this thread holds further up.
     for (MControl* control : due) {
-        const bool stillListed = std::any_of(m_timers.begin(), m_timers.end(),
-                                             [control](const ControlTimer* timer) {
-                                                 return timer->control == control;
-                                             });
-        if (control && stillListed) control->OnTimer();
+        bool running = false;
+        {
+            CriticalSection::Guard guard(m_timerLock);
+            running = std::any_of(m_timers.begin(), m_timers.end(), [&](const ControlTimer* timer) {
+                return timer->control == control && timer->id == id && !timer->stopped;
+            });
+        }
+        if (control && running && !IsRetired(control)) control->OnTimer();
     }
 }
 
 // --- multimedia tick -------------------------------------------------------------------
 
-void PaintManager::SetMTimer(UINT ms) { m_tickTimerId = TqTimer::SetTimer(ms, CString(), 0); }
+void PaintManager::SetMTimer(UINT ms) {
+    // One tick per window: a second call replaces the first timer.
+    const UINT previous = m_tickTimerId.exchange(0);
+    if (previous) TqTimer::KillTimer(previous);
+    m_ticksStopped = false;
+    m_tickTimerId = static_cast<UINT>(TqTimer::SetTimer(ms, CString(), 0));
+}
 
 void PaintManager::KillMTimer(UINT id) { TqTimer::KillTimer(id); }
 
@@ -159,13 +175,17 @@ int PaintManager::DeleteZdTimer(MControl* control) {
 }
 
 void PaintManager::OnMTimer(UINT id) {
-    if (id != m_tickTimerId) return;
-    CriticalSection::Guard guard(m_tickLock);
-    for (MControl* control : m_ticked) {
-        if (control && control->IsRunTimer() && control->IsVisible() && control->IsParentVisible()) {
+    if (m_ticksStopped || id == 0 || id != m_tickTimerId) return;
+    // A window hidden to the tray shows nothing that moves, while a dialog
+    // parent alone answers visible for its controls.
+    if (!HasWindow() || !::IsWindowVisible(m_paintWnd)) return;
+    WalkControlList(m_ticked, m_tickLock, [this](MControl* control) {
+        if (control->IsRunTimer() && control->IsVisible() && control->IsParentVisible() &&
+            !IsRetired(control)) {
             control->OnTimer();
         }
-    }
+        return false;
+    });
 }
 
 // --- tooltip ---------------------------------------------------------------------------
