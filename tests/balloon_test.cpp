@@ -302,6 +302,7 @@ TEST(BalloonTest, ShowsItsSkinAndDarkTextOnTheScreen) {
 }
 
 TEST(BalloonTest, LibraryCloseRequestClosesIt) {
+    DesktopInputLock desktop;
     OwnerWindow owner;
     ProbeBalloon balloon;
     balloon.Make(owner.Handle());

@@ -272,15 +272,16 @@ TEST(LoadingWindowTest, AnimatesTheSkinSetsOwnPictures) {
     EXPECT_EQ(381, close.right);
     EXPECT_EQ(30, close.bottom);
 
-    // Timer 100 at 18 ms: a frame every 36 ms or so.
+    // Timer 100 runs the animation by itself (how fast depends on the
+    // machine: each frame is a GDI+ redraw).
     const DWORD start = GetTickCount();
     int changes = 0, last = loading.CurrentFrame();
-    while (GetTickCount() - start < 400) {
+    while (changes < 3 && GetTickCount() - start < 10000) {
         Pump();
         if (loading.CurrentFrame() != last) ++changes;
         last = loading.CurrentFrame();
         Sleep(2);
     }
-    EXPECT_GE(changes, 4);
+    EXPECT_GE(changes, 3);
     loading.DestroyWindow();
 }

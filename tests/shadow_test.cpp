@@ -19,6 +19,7 @@ namespace {
 // Opens the shadow's inner workings to the tests.
 class ProbeShadow : public Pelk::MShadow {
 public:
+    using MShadow::CreateFor;
     using MShadow::GetShadowMap;
     using MShadow::KernelRadius;
     using MShadow::MakeKernel;
@@ -45,7 +46,9 @@ public:
 // are shadowed. Messages it receives are counted by kind.
 class ShadowParent {
 public:
-    ShadowParent(int x, int y, int width, int height, bool visible = true) {
+    // Without a paint manager when withManager is false (its set-up loads
+    // the program's font, which would dominate a test of hundreds of windows).
+    ShadowParent(int x, int y, int width, int height, bool visible = true, bool withManager = true) {
         static const ATOM registered = [] {
             WNDCLASSEXW windowClass{sizeof(windowClass)};
             windowClass.lpfnWndProc = &ShadowParent::Procedure;
@@ -56,7 +59,7 @@ public:
         (void)registered;
         m_window = CreateWindowExW(0, L"PelkShadowParent", L"shadowed", WS_POPUP, x, y, width, height,
                                    nullptr, nullptr, GetModuleHandleW(nullptr), this);
-        m_manager.Init(m_window, nullptr);
+        if (withManager) m_manager.Init(m_window, nullptr);
         if (visible) ShowWindow(m_window, SW_SHOWNOACTIVATE);
         Pump();
     }
@@ -426,9 +429,9 @@ TEST_F(ShadowTest, FiveHundredShadowedParentsLeaveTheMapEmpty) {
         ASSERT_EQ(1, shadow->SetSharpness(i % 30));
         shadow->ShowShadow(1);
         {
-            ShadowParent parent(100 + i % 50, 100 + i % 40, 120 + i % 30, 80 + i % 20);
+            ShadowParent parent(100 + i % 50, 100 + i % 40, 120 + i % 30, 80 + i % 20, true, false);
             SetWindowRgn(parent.Handle(), CreateRoundRectRgn(0, 0, 121 + i % 30, 81 + i % 20, 8, 8), FALSE);
-            shadow->Create(&parent.Manager());
+            shadow->CreateFor(parent.Handle());
             ASSERT_NE(nullptr, shadow->Window());
             shadowWindows.push_back(shadow->Window());
             SetWindowPos(parent.Handle(), nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -4,11 +4,11 @@
 
 #include "MRender.h"
 #include "Manager.h"
+#include "PelkMessages.h"
 
 namespace Pelk {
 namespace {
 
-constexpr UINT kUserCloseMessage = 0x442;
 // Caption and thick frame off; clip flags on.
 constexpr DWORD kKeptStyle = 0xFF3BFFFF;
 constexpr DWORD kAddedStyle = 0x06000008;
@@ -27,7 +27,7 @@ LRESULT LayeredPopup::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
     case WM_ERASEBKGND: return 1;
-    case kUserCloseMessage: return OnUserCloseWindow(wParam, lParam);
+    case PELK_WM_CLOSE_DIALOG: return OnUserCloseWindow(wParam, lParam);
     case WM_CREATE: OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam)); break;
     case WM_DESTROY: OnDestroy(); break;
     case WM_SIZE: OnSize(flags, point.x, point.y); break;

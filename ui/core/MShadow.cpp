@@ -142,9 +142,12 @@ std::map<HWND, MShadow*>& MShadow::GetShadowMap() {
 }
 
 void MShadow::Create(PaintManager* manager) {
-    if (!m_show || !manager) return;
+    if (manager) CreateFor(manager->GetPaintWnd());
+}
+
+void MShadow::CreateFor(HWND parent) {
+    if (!m_show) return;
     if (m_window && ::IsWindow(m_window)) return;
-    HWND parent = manager->GetPaintWnd();
     if (!parent || !::IsWindow(parent)) return;
     // A second subclass of the same parent would call itself for ever.
     auto& shadows = GetShadowMap();

@@ -68,6 +68,8 @@ protected:
     static constexpr BYTE kShadowVisible = 2;
     static constexpr BYTE kParentVisible = 4;
 
+    // Create for the window itself.
+    void CreateFor(HWND parent);
     // Rebuilds the picture for the parent's present rectangle and shows it.
     void Update(HWND parent);
     // Computes the picture for parentRect into pixels: a bottom-up 32-bit
