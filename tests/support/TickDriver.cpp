@@ -1,9 +1,26 @@
 #include "TickDriver.h"
 
+#include <mmsystem.h>
+
 #include "PaintManager.h"
 
-TickDriver::TickDriver(Pelk::PaintManager& manager, UINT timerId)
-    : m_manager(manager), m_timerId(timerId), m_thread([this] { Run(); }) {
+namespace {
+
+// The longest period the system's multimedia timers take.
+UINT SlowestPeriod() {
+    TIMECAPS caps{};
+    return timeGetDevCaps(&caps, sizeof(caps)) == TIMERR_NOERROR ? caps.wPeriodMax : 1000000;
+}
+
+} // namespace
+
+TickDriver::TickDriver(Pelk::PaintManager& manager)
+    : m_manager(manager), m_thread([this] { Run(); }) {
+    if (!m_manager.GetMTimerId()) {
+        m_manager.SetMTimer(SlowestPeriod());
+        m_ownTick = true;
+    }
+    m_timerId = m_manager.GetMTimerId();
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [this] { return m_threadId != 0; });
 }
@@ -15,6 +32,7 @@ TickDriver::~TickDriver() {
     }
     m_changed.notify_all();
     m_thread.join();
+    if (m_ownTick) m_manager.KillMTimer();
 }
 
 void TickDriver::Run() {

@@ -13,11 +13,12 @@ class PaintManager;
 
 // Ticks a paint manager's animated controls from a thread of its own, as the
 // multimedia timer does, one tick at a time when the test says so:
-// PaintManager::OnMTimer with the id of the manager's tick (0 while the
-// manager runs no multimedia timer of its own).
+// PaintManager::OnMTimer with the id of the manager's tick. A manager that
+// runs no tick gets one too slow to fire during a test, so that its id is
+// the one the manager answers; the driver stops it again.
 class TickDriver {
 public:
-    explicit TickDriver(Pelk::PaintManager& manager, UINT timerId = 0);
+    explicit TickDriver(Pelk::PaintManager& manager);
     ~TickDriver();
     TickDriver(const TickDriver&) = delete;
     TickDriver& operator=(const TickDriver&) = delete;
@@ -30,7 +31,8 @@ private:
     void Run();
 
     Pelk::PaintManager& m_manager;
-    UINT m_timerId;
+    UINT m_timerId = 0;
+    bool m_ownTick = false;
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_pending = 0;

@@ -192,6 +192,8 @@ public:
     void ClearTimers();
     // Starts the multimedia tick of the controls, replacing a running one.
     void SetMTimer(UINT ms);
+    // The id of the running multimedia tick, 0 while none runs.
+    UINT GetMTimerId() const { return m_tickTimerId; }
     void KillMTimer(UINT id);
     void KillMTimer();
     int AddMTimer(MControl* control);
