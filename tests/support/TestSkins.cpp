@@ -28,6 +28,11 @@ bool PngEncoder(CLSID& clsid) {
 
 std::wstring WriteStrip(const wchar_t* name, int frameWidth, int height,
                         const std::vector<DWORD>& frames) {
+    return WriteBorderedStrip(name, frameWidth, height, frames, 0, 0);
+}
+
+std::wstring WriteBorderedStrip(const wchar_t* name, int frameWidth, int height,
+                                const std::vector<DWORD>& frames, DWORD border, int borderWidth) {
     const std::wstring folder = Pelk::GetSkinPath().GetString();
     SHCreateDirectoryExW(nullptr, folder.substr(0, folder.size() - 1).c_str(), nullptr);
     const std::wstring file = TestEnvironment::DeviceName() + L"-" + name + L".png";
@@ -35,9 +40,13 @@ std::wstring WriteStrip(const wchar_t* name, int frameWidth, int height,
     Gdiplus::Bitmap strip(frameWidth * static_cast<int>(frames.size()), height, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&strip);
+        Gdiplus::SolidBrush edge(Gdiplus::Color(0xFF000000u | border));
         for (size_t i = 0; i < frames.size(); ++i) {
+            const int left = static_cast<int>(i) * frameWidth;
             Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF000000u | frames[i]));
-            graphics.FillRectangle(&brush, static_cast<int>(i) * frameWidth, 0, frameWidth, height);
+            if (borderWidth > 0) graphics.FillRectangle(&edge, left, 0, frameWidth, height);
+            graphics.FillRectangle(&brush, left + borderWidth, borderWidth,
+                                   frameWidth - 2 * borderWidth, height - 2 * borderWidth);
         }
     }
     CLSID png;

@@ -15,6 +15,13 @@ namespace TestSkins {
 std::wstring WriteStrip(const wchar_t* name, int frameWidth, int height,
                         const std::vector<DWORD>& frames);
 
+// The same with a border of borderWidth pixels of border (0x00RRGGBB)
+// around every frame, so that tests see where a nine-grid put the frame's
+// edges and whether it stretched them.
+std::wstring WriteBorderedStrip(const wchar_t* name, int frameWidth, int height,
+                                const std::vector<DWORD>& frames, DWORD border,
+                                int borderWidth = 1);
+
 // Removes a skin file written by WriteStrip.
 void Remove(const std::wstring& file);
 

@@ -321,6 +321,11 @@ void PaintManager::ForgetControl(MControl* control) {
         std::erase_if(m_pendingUpdates,
                       [&](const PendingUpdate& update) { return inTree(update.control); });
     }
+    {
+        CriticalSection::Guard guard(m_notifyLock);
+        std::erase_if(m_postedNotifies,
+                      [&](const PostedNotify& notify) { return inTree(notify.control); });
+    }
     if (inTree(m_hoverControl)) {
         m_hoverControl = nullptr;
         m_leftPressed = 0;

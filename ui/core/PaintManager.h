@@ -186,10 +186,14 @@ public:
     // --- timers and tooltip ---------------------------------------------------
     int SetTimer(MControl* control, UINT key, UINT ms);
     int KillTimer(MControl* control, UINT key);
+    // The Win32 id of the control's running timer under key; 0 for none.
+    UINT GetTimerId(MControl* control, UINT key);
     void KillTimer(MControl* control);
     void ClearTimers();
     // Starts the multimedia tick of the controls, replacing a running one.
     void SetMTimer(UINT ms);
+    // The id of the running multimedia tick, 0 while none runs.
+    UINT GetMTimerId() const { return m_tickTimerId; }
     void KillMTimer(UINT id);
     void KillMTimer();
     int AddMTimer(MControl* control);
@@ -228,6 +232,15 @@ public:
     CRect GetOverlayRect() const { return m_overlayRect; }
     CString GetOverlayText() const { return m_overlayText; }
     MsgLevel GetOverlayLevel() const { return m_overlayLevel; }
+
+    // --- notifications raised off the window's thread ---------------------------
+    // Queues the control's notification (its parent's OnBaseMessage with the
+    // control's id) for the window's thread: posted to the paint window and
+    // delivered there in the order raised; dropped when the control is
+    // forgotten first. Safe from any thread; 0 without a window.
+    int PostNotify(MControl* control, UINT code, WPARAM wParam, LPARAM lParam);
+    // The window message that carries them (registered by name).
+    static UINT PostedNotifyMessage();
 
     // --- the balloon tip ------------------------------------------------------------------
     // Makes the window's balloon on first use, then shows the text at point
@@ -332,6 +345,15 @@ private:
     // controls; the control gets this manager and its InitControl first.
     MControl* AddControl(unsigned int kind, MControl* control);
 
+    struct PostedNotify {
+        MControl* control;
+        UINT code;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    // Delivers the queued notifications one by one (the window's thread).
+    void DeliverPostedNotifies();
+
     struct PendingUpdate {
         CRect rect;
         MControl* control;
@@ -432,6 +454,9 @@ private:
     // Repaint requests made on other threads, applied by the next paint.
     std::vector<PendingUpdate> m_pendingUpdates;
     CriticalSection m_pendingLock;
+    // Notifications raised on other threads, delivered on the window's.
+    std::vector<PostedNotify> m_postedNotifies;
+    CriticalSection m_notifyLock;
     // The thread the window lives on (the constructing thread before Init).
     DWORD m_uiThread = 0;
     // Nesting of OnWindowMessage on the window's thread.

@@ -33,6 +33,10 @@ LRESULT PaintManager::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     // The registration holds references to this manager, which goes with
     // the window: it must not outlive the window, whoever takes the message.
     if (message == WM_DESTROY) RevokeDropTarget();
+    if (message == PostedNotifyMessage()) {
+        DeliverPostedNotifies();
+        return 1;
+    }
     // A control that takes the message takes it from this manager; the
     // window's default processing still sees it.
     const bool taken = WalkControlList(m_controls, m_controlLock, [&](MControl* control) {

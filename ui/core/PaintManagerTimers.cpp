@@ -87,6 +87,17 @@ int PaintManager::KillTimer(MControl* control, UINT key) {
     return 0;
 }
 
+UINT PaintManager::GetTimerId(MControl* control, UINT key) {
+    CriticalSection::Guard guard(m_timerLock);
+    for (const ControlTimer* timer : m_timers) {
+        if (timer->control == control && timer->window == m_paintWnd && timer->key == key &&
+            !timer->stopped) {
+            return timer->id;
+        }
+    }
+    return 0;
+}
+
 void PaintManager::KillTimer(MControl* control) {
     CriticalSection::Guard guard(m_timerLock);
     std::erase_if(m_timers, [&](ControlTimer* timer) {
