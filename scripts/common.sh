@@ -6,7 +6,9 @@ KESTREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KESTREL_BUILD_DIR=${KESTREL_BUILD_DIR:-$KESTREL_ROOT/build}
 export WINEPREFIX=${WINEPREFIX:-$KESTREL_BUILD_DIR/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# winedbg is kept from starting: a crashing test process would wait in it for
+# ever instead of ending, and keep the shared desktop from the other tests.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 export WINEARCH=win64
 
 kestrel_install_packages() {
