@@ -111,6 +111,8 @@ public:
             keyboard->AddKeyItem(key.name, key.description, key.value, CRect(key.rect), L"");
         }
         keyboard->SetKeyboardCtrlMode(Pelk::KeyboardCtrl::kModeCustomKey);
+        // The whole window in the new background, for the screenshots.
+        InvalidateRect(m_dialog->Handle(), nullptr, FALSE);
         m_dialog->Pump();
         Away();
         m_dialog->ClearLog();
