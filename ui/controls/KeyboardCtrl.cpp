@@ -575,21 +575,36 @@ void KeyboardCtrl::DrawControl(HDC& hdc, CRect) {
         UpdateMemDC(hdc, width, height);
         if (!m_memDC) return;
         ::BitBlt(m_memDC, 0, 0, width, height, hdc, m_rect.left, m_rect.top, SRCCOPY);
-        Gdiplus::Graphics graphics(m_memDC);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        switch (m_mode) {
-        case kModeNone: DrawNoneMode(graphics); break;
-        case kModeCustomKey: DrawCustomMode(graphics); break;
-        case kModeLight: DrawLightMode(graphics); break;
-        case kModeUserLight: DrawUserLightMode(graphics); break;
-        case kModeMusic: DrawMusicMode(graphics); break;
-        default: break;
+        ::GdiFlush();
+        if (m_memBits) {
+            // GDI+ over the cache's own pixels: Wine's GDI+ draws into a
+            // bitmap in place, where on a DC it blends every shape through
+            // a scratch copy, several times slower.
+            Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB,
+                                   reinterpret_cast<BYTE*>(m_memBits));
+            Gdiplus::Graphics graphics(&canvas);
+            DrawMode(graphics);
+        } else {
+            Gdiplus::Graphics graphics(m_memDC);
+            DrawMode(graphics);
         }
     }
     ::BitBlt(hdc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
     // Straight onto the target, so that dragging needs no re-render.
     if (m_bandActive && m_mode == kModeCustomKey) DrawBand(hdc);
+}
+
+void KeyboardCtrl::DrawMode(Gdiplus::Graphics& graphics) {
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+    switch (m_mode) {
+    case kModeNone: DrawNoneMode(graphics); break;
+    case kModeCustomKey: DrawCustomMode(graphics); break;
+    case kModeLight: DrawLightMode(graphics); break;
+    case kModeUserLight: DrawUserLightMode(graphics); break;
+    case kModeMusic: DrawMusicMode(graphics); break;
+    default: break;
+    }
 }
 
 void KeyboardCtrl::DrawBand(HDC hdc) {

@@ -153,6 +153,8 @@ private:
     Gdiplus::ARGB CustomOutline(const KEY_INFO& key) const;
     Gdiplus::ARGB LightOutline(const KEY_INFO& key) const;
     Gdiplus::ARGB ColourOutline(const KEY_INFO& key) const;
+    // The current mode's drawing over the copied background.
+    void DrawMode(Gdiplus::Graphics& graphics);
     void DrawPictureAndOutlines(Gdiplus::Graphics& graphics, OutlineColour outline);
     void DrawBand(HDC hdc);
 
