@@ -696,8 +696,6 @@ TEST(KeyboardCtrlTest, RepaintsFromAnotherThreadOnlyMarkAndInvalidate) {
 
 // --- the tip popup ------------------------------------------------------------------------------------
 
-// Hiding a top-level window takes Wine about 2 s on Xvfb (it waits for a
-// window manager that is not there): the test hides the tip once.
 TEST(KeyboardCtrlTest, TheTipShowsAboveTheHoveredKeyAndHidesOnLeaving) {
     Board board;
     ASSERT_NE(nullptr, board.keyboard);
@@ -733,4 +731,36 @@ TEST(KeyboardCtrlTest, TheTipShowsAboveTheHoveredKeyAndHidesOnLeaving) {
     board.Move(kGap);
     EXPECT_FALSE(IsWindowVisible(tip)) << "left the key";
     EXPECT_EQ(-1, board.keyboard->GetHoverItem());
+    board.Move(Centre(2));
+    board.Move(Offset(Centre(2), 1, 0));
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(L"Function 2", TipsPeek::Title(tips));
+    board.Away();
+    EXPECT_FALSE(IsWindowVisible(tip)) << "left the picture";
+}
+
+// With the system's own pointer: the tip shows without taking the
+// activation, so the window keeps its hover (and its focused field) and the
+// tip stays up while the pointer rests on the key.
+TEST(KeyboardCtrlTest, TheTipLeavesTheWindowActive) {
+    Board board;
+    ASSERT_NE(nullptr, board.keyboard);
+    board.keyboard->EnableKBTips(true);
+    SetForegroundWindow(board.Dialog().Handle());
+    board.Dialog().PumpFor(50);
+    ASSERT_EQ(board.Dialog().Handle(), GetForegroundWindow());
+    for (int key : {1, 2}) {
+        SCOPED_TRACE(key);
+        for (int step = 0; step < 4; ++step) {
+            board.Dialog().RealMoveTo(Centre(key).x + step, Centre(key).y);
+            if (step == 0) continue;
+            Pelk::CKeyboardTips* tips = board.keyboard->GetKeyTips();
+            ASSERT_NE(nullptr, tips);
+            EXPECT_TRUE(IsWindowVisible(tips->GetSafeHwnd())) << "step " << step;
+            EXPECT_EQ(key, board.keyboard->GetHoverItem()) << "step " << step;
+            EXPECT_EQ(board.Dialog().Handle(), GetForegroundWindow()) << "step " << step;
+        }
+        board.Dialog().RealMoveTo(kGap.x, kGap.y);
+        EXPECT_FALSE(IsWindowVisible(board.keyboard->GetKeyTips()->GetSafeHwnd()));
+    }
 }

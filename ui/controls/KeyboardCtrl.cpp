@@ -35,7 +35,9 @@ constexpr int kNoneModeFontSize = 10;
 constexpr int kIconBand = 20;
 constexpr int kTicksPerSpeed[] = {5, 4, 3, 2, 1};
 constexpr wchar_t kTipTitle[] = L"KeyboardTip Window";
-constexpr DWORD kTipStyle = 0x96000080;
+// WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN and 0x80, but not WS_VISIBLE:
+// a popup made visible takes the activation from the window under the pointer.
+constexpr DWORD kTipStyle = 0x96000080 & ~WS_VISIBLE;
 constexpr wchar_t kTipBackground[] = L"img_tip_bk.png";
 
 Gdiplus::ARGB OpaqueOf(COLORREF colour) {
@@ -349,7 +351,11 @@ void KeyboardCtrl::SetTips(KEY_INFO* key, CRect rect, bool show) {
     POINT anchor{rect.left + (rect.right - rect.left) / 2, rect.top};
     if (m_manager) ::ClientToScreen(m_manager->GetPaintWnd(), &anchor);
     m_tips->SetAirBladderMsg(first, second, third, anchor);
-    m_tips->ShowWindow(SW_SHOW);
+    // Without taking the activation: an active tip would deactivate the
+    // window, whose paint manager then drops the hover, which hides the tip
+    // again on the next move; and the window's focused field would lose the
+    // keyboard.
+    m_tips->ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 // --- mouse -------------------------------------------------------------------------------------------
