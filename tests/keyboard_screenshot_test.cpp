@@ -15,6 +15,7 @@
 #include "KeyboardCtrl.h"
 #include "LayoutKeyTable.h"
 #include "MDialog.h"
+#include "PngFile.h"
 #include "ScreenPixels.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(KeyboardScreenshot, CustomKeyModeTipOverItsSkin) {
     const RECT area{kLeft, kTop - 110, kLeft + kWidth, kTop + kHeight};
     const std::vector<DWORD> pixels = ScreenPixels::Capture(area);
     const int width = area.right - area.left;
-    EXPECT_TRUE(ScreenPixels::SavePng(pixels, width, area.bottom - area.top,
+    EXPECT_TRUE(PngFile::Save(pixels, width, area.bottom - area.top,
                                       ShotFolder() + L"KeyboardScreenshot.Mode101Tip.png"));
     auto at = [&](POINT client) {
         ClientToScreen(dialog.GetSafeHwnd(), &client);
