@@ -454,11 +454,44 @@ TEST(KeyboardCtrlTest, ModeNoneDrawsBoxesOnePixelInsideEachKeyWithoutThePicture)
     // The names are drawn in white over the boxes.
     EXPECT_GT(shot.Count(ClientKey(0), kWhite, 60), 0);
 
-    // The same without any picture set.
+    // The same without any picture set, and with a face that does not
+    // exist: the boxes, without names.
     Board bare(false);
+    bare.keyboard->SetTextFont(L"No Such Face");
     bare.keyboard->SetKeyboardCtrlMode(Pelk::KeyboardCtrl::kModeNone);
     ClientPixels plain = bare.Dialog().Capture();
     EXPECT_TRUE(plain.IsNear(InsideCorner(1).x, InsideCorner(1).y, kNoneBox, 4));
+    EXPECT_EQ(0, plain.Count(ClientKey(0), kWhite, 60));
+}
+
+TEST(KeyboardCtrlTest, ModeNonePlacesIconsBelowNamesOrCentred) {
+    constexpr DWORD kIcon = 0xF0A000;
+    const std::wstring icon = TestSkins::WriteStrip(L"kbicon", 12, 12, {kIcon});
+    {
+        Board board;
+        ASSERT_NE(nullptr, board.keyboard);
+        board.keyboard->ClearItem();
+        // Picture (10, 10, 50, 60): the box is (11, 11, 49, 59) in the picture.
+        board.keyboard->AddKeyItem(L"Vol", L"", 0xE9, CRect(10, 10, 50, 60), icon.c_str());
+        board.keyboard->AddKeyItem(L"", L"", 0xEA, CRect(60, 10, 100, 60), icon.c_str());
+        board.keyboard->SetKeyboardCtrlMode(Pelk::KeyboardCtrl::kModeNone);
+        ClientPixels shot = board.Dialog().Capture();
+        shot.SaveForTest();
+        const std::vector<Pelk::KEY_INFO*> keys = board.keyboard->GetKeyItems();
+        ASSERT_EQ(2u, keys.size());
+        EXPECT_EQ(12, keys[0]->iconWidth);
+        // With a name: its top 20 pixels above the box's bottom, centred across.
+        const RECT named{kOriginX + 11 + (38 - 12) / 2, kOriginY + 59 - 20, kOriginX + 11 + (38 - 12) / 2 + 12,
+                         kOriginY + 59 - 20 + 12};
+        EXPECT_GT(shot.Count(named, kIcon, 24), 100);
+        EXPECT_EQ(0, shot.Count(RECT{named.left, named.top - 4, named.right, named.top}, kIcon, 24));
+        // Alone: in the middle of the box.
+        const int left = kOriginX + 61 + (38 - 12) / 2;
+        const int top = kOriginY + 11 + (48 - 12) / 2;
+        EXPECT_GT(shot.Count(RECT{left, top, left + 12, top + 12}, kIcon, 24), 100);
+        EXPECT_EQ(0, shot.Count(RECT{left, top - 4, left + 12, top}, kIcon, 24));
+    }
+    TestSkins::Remove(icon);
 }
 
 TEST(KeyboardCtrlTest, CustomKeyModeOutlinesOnlyCheckedHoveredAndSelectedKeys) {
