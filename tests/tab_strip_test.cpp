@@ -421,6 +421,58 @@ TEST_F(TabSlideTest, TheOldPageLeavesLeftAndTheNewEntersFromTheRight) {
     EXPECT_EQ(299, dialog->Capture().LastInRow(200, kOldLeft, 100, 500));
 }
 
+TEST_F(TabStripTest, AVerticalSlideMovesThePagesUpAndDown) {
+    Pelk::MTabCtrl* strip = MakeStrip(5, CRect(100, 50, 500, 350), Pelk::TAB_TYPE_VERTICAL);
+    ASSERT_NE(nullptr, strip);
+    strip->SetTabCtrlWidth(80);
+    strip->SetTabCtrlHeight(60);
+    const DWORD colours[2][2] = {{kOldLeft, kOldRight}, {kNewLeft, kNewRight}};
+    for (int tab = 0; tab < 2; ++tab) {
+        auto* page = dynamic_cast<Pelk::MPanel*>(
+            strip->CreatePanel(L"MTabLayout", 200 + tab, CRect(180, 50, 500, 350)));
+        ASSERT_NE(nullptr, page);
+        for (int half = 0; half < 2; ++half) {
+            const std::wstring name = L"vertical" + std::to_wstring(tab) + std::to_wstring(half);
+            extra.push_back(TestSkins::WriteStrip(name.c_str(), 10, 10, {colours[tab][half]}));
+            auto* picture = dynamic_cast<Pelk::MPicture*>(page->CreateControl(
+                L"MPicture", 300 + half, CRect(180, 50 + half * 150, 500, 200 + half * 150), L"", 1, 1));
+            ASSERT_NE(nullptr, picture);
+            ASSERT_EQ(1, picture->SetImage(extra.back().c_str(), 1));
+            picture->SetShowMode(Pelk::SHOW_MODE_STRETCH, 0);
+        }
+        strip->InsertItem(tab, L"", icon.c_str(), page, 4, 0);
+    }
+    strip->SetItemWidth(80, 80, 1);
+    strip->SetItemHeight(60, 60, 1);
+    strip->SetSelectItem(0);
+    strip->EnableAnimateChangeTab(1);
+    strip->SetUpdataRect(CRect(180, 50, 500, 350));
+    auto select = [&](int index) {
+        strip->SetSelectItem(index);
+        KillTimer(dialog->Manager().GetPaintWnd(),
+                  dialog->Manager().GetTimerId(strip, Pelk::MTabCtrl::kSlideTimerKey));
+    };
+    auto tick = [&] {
+        return FireControlTimer(dialog->Manager(), strip, Pelk::MTabCtrl::kSlideTimerKey);
+    };
+    select(1);
+    ASSERT_TRUE(tick());
+    ClientPixels pixels = dialog->Capture();
+    pixels.SaveForTest(L"up");
+    // A tenth of the strip's 300 pixels: the old page moved up, the new
+    // one entering from below.
+    EXPECT_EQ(169, pixels.LastInColumn(300, kOldLeft, 50, 350));
+    EXPECT_EQ(170, pixels.FirstInColumn(300, kOldRight, 50, 350));
+    EXPECT_EQ(320, pixels.FirstInColumn(300, kNewLeft, 50, 350));
+    while (tick()) {
+    }
+    select(0);
+    ASSERT_TRUE(tick());
+    pixels = dialog->Capture();
+    EXPECT_EQ(80, pixels.FirstInColumn(300, kNewLeft, 50, 350)) << "moved down";
+    EXPECT_EQ(79, pixels.LastInColumn(300, kOldRight, 50, 350)) << "the old page's bottom enters";
+}
+
 TEST_F(TabStripTest, ASlideOfATinyStripEnds) {
     Pelk::MTabCtrl* strip = MakeStrip(5, CRect(600, 400, 605, 440), Pelk::TAB_TYPE_HORIZONTAL);
     ASSERT_NE(nullptr, strip);
