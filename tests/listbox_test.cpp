@@ -19,6 +19,7 @@
 #include "MRender.h"
 #include "ProbeDialog.h"
 #include "ProbePanel.h"
+#include "PngFile.h"
 #include "ScreenPixels.h"
 #include "TestSkins.h"
 
@@ -831,7 +832,7 @@ void SaveScreen(const RECT& rect, const wchar_t* name) {
     path += L"test-shots\\";
     ::CreateDirectoryW(path.c_str(), nullptr);
     path += name;
-    EXPECT_TRUE(ScreenPixels::SavePng(pixels, rect.right - rect.left, rect.bottom - rect.top, path));
+    EXPECT_TRUE(PngFile::Save(pixels, rect.right - rect.left, rect.bottom - rect.top, path));
 }
 
 DWORD ScreenAt(int x, int y) { return ScreenPixels::Capture(RECT{x, y, x + 1, y + 1}).at(0); }
