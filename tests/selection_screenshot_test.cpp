@@ -4,6 +4,7 @@
 // at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ TEST(SelectionScreenshot, EveryClassDrawnWithTheSkinSet) {
     ScopedControlClass<Pelk::CTextArea, Pelk::ConstructorForm::TitleVisibleEnabled> textArea(L"CHelpButton");
     ProbeDialog dialog;
     dialog.Manager().SetBackColor(kBack, kBack);
+    InvalidateRect(dialog.Handle(), nullptr, TRUE);
     std::vector<Strip> strips;
     UINT id = 1;
 
@@ -94,11 +96,15 @@ TEST(SelectionScreenshot, EveryClassDrawnWithTheSkinSet) {
     colourful->SetImage(L"btn_colorful.png", 1);
     strips.push_back({colourful, 4});
 
-    // Icon buttons: plain, selected, checked.
+    // Icon buttons: plain, selected, checked. The skin set has no icon
+    // button strip (the program makes none): one in the theme's colours,
+    // with frames large enough for the corner of 20, stands in.
+    const std::wstring iconStrip = TestSkins::WriteBorderedStrip(
+        L"icon-button", 60, 44, {0x1F232B, 0x2A2F39, 0x0B73AE, 0x22252B}, 0x3A404C, 2);
     for (int i = 0; i < 3; ++i) {
         auto* icon = dialog.MakeAs<Pelk::CIconButton>(L"CIconButton", id++, CRect(10 + i * 130, 140, 130 + i * 130, 180), L"Profile");
         ASSERT_NE(nullptr, icon);
-        icon->SetImage(L"btn_apply.png", 4);
+        icon->SetImage(iconStrip.c_str(), 4);
         icon->SetTextColor(kTextColour);
         if (i == 1) icon->SetControlCheck(1);
         if (i == 2) icon->SetCheck(1);
@@ -162,8 +168,12 @@ TEST(SelectionScreenshot, EveryClassDrawnWithTheSkinSet) {
 
     // The buttons' caches: every state side by side.
     int height = 10;
-    for (const Strip& strip : strips) height += strip.control->GetRect().Height() + 8;
-    RenderSurface sheet(900, height, 0xFF000000u | kBackRgb);
+    int width = 0;
+    for (const Strip& strip : strips) {
+        height += strip.control->GetRect().Height() + 8;
+        width = std::max(width, strip.control->GetRect().Width() * strip.slices + 20);
+    }
+    RenderSurface sheet(width, height, 0xFF000000u | kBackRgb);
     int y = 10;
     for (const Strip& strip : strips) {
         const CRect rect = strip.control->GetRect();
@@ -172,9 +182,10 @@ TEST(SelectionScreenshot, EveryClassDrawnWithTheSkinSet) {
                SRCCOPY);
         y += rect.Height() + 8;
     }
-    const ClientPixels sheetPixels = ClientPixels::FromDC(sheet.Dc(), 900, height);
+    const ClientPixels sheetPixels = ClientPixels::FromDC(sheet.Dc(), width, height);
     EXPECT_FALSE(sheetPixels.SaveForTest(L"strips").empty());
     TestSkins::Remove(fore);
+    TestSkins::Remove(iconStrip);
 }
 
 } // namespace
