@@ -309,7 +309,8 @@ TEST_F(LabelAreaTest, OpaqueAreaDrawsItsFrame) {
 }
 
 TEST_F(LabelAreaTest, TextAreaIsAlwaysOpaqueWithItsTitleCentred) {
-    // No factory makes a text area; it stands in for a class name here.
+    EXPECT_EQ(nullptr, dialog->Make(L"CTextArea", 9, CRect(0, 0, 10, 10))) << "no factory knows it";
+    // So it stands in for a class name here.
     ScopedControlClass<Pelk::CTextArea, Pelk::ConstructorForm::TitleVisibleEnabled> scope(L"CHelpButton");
     auto* area = dynamic_cast<Pelk::CTextArea*>(
         dialog->Make(L"CHelpButton", 1, CRect(10, 20, 210, 60), L"IIII"));

@@ -511,6 +511,40 @@ TEST_F(SelectionTest, IconButtonSkinIsANineGridWithCornerTwenty) {
     TestSkins::Remove(bordered);
 }
 
+TEST_F(SelectionTest, IconButtonTitleGrowsByTwoPixelsOutOfTheNormalSlice) {
+    auto* icon = dialog->MakeAs<Pelk::CIconButton>(L"CIconButton", 1, CRect(100, 20, 260, 70), L"MMMM");
+    ASSERT_NE(nullptr, icon);
+    icon->SetFont(icon->GetTextFont().GetString(), 16, Gdiplus::FontStyleBold);
+    icon->SetTextColor(Gdiplus::Color(0xFFFFFFFF));
+    icon->UpdateControl(1, 0);
+    dialog->Capture();
+    const ClientPixels slices = Slices(icon, 4);
+    RECT ink[4];
+    for (int i = 0; i < 4; ++i) {
+        ink[i] = slices.Marks(RECT{i * 160, 0, i * 160 + 160, 50}, kBack);
+        ASSERT_LT(ink[i].left, ink[i].right) << "slice " << i;
+    }
+    const int normal = ink[0].right - ink[0].left;
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_GT(ink[i].right - ink[i].left, normal) << "slice " << i << " uses the larger font";
+        EXPECT_NEAR(i * 160 + 80, (ink[i].left + ink[i].right) / 2, 3) << "centred, no sinking";
+    }
+
+    // With a text rectangle only the hover slice keeps the text colour,
+    // and the pressed one sinks by a pixel.
+    icon->SetTextRect(CRect(0, 0, 160, 50));
+    icon->UpdateControl(1, 0);
+    dialog->Capture();
+    const ClientPixels quiet = Slices(icon, 4);
+    EXPECT_GT(quiet.Count(RECT{160, 0, 320, 50}, 0xFFFFFF, 6), 0);
+    EXPECT_EQ(0, quiet.Count(RECT{0, 0, 160, 50}, 0xFFFFFF, 6));
+    EXPECT_GT(quiet.Count(RECT{0, 0, 160, 50}, 0xC8C8C8, 6), 0);
+    const RECT pressed = quiet.Marks(RECT{320, 0, 480, 50}, kBack);
+    const RECT hover = quiet.Marks(RECT{160, 0, 320, 50}, kBack);
+    EXPECT_EQ(hover.left + 160 + 1, pressed.left);
+    EXPECT_EQ(hover.top + 1, pressed.top);
+}
+
 TEST_F(SelectionTest, IconButtonTipSitsAboveItAndHidesOnLeave) {
     auto* icon = dialog->MakeAs<Pelk::CIconButton>(L"CIconButton", 1, CRect(100, 150, 200, 200), L"F1");
     ASSERT_NE(nullptr, icon);
