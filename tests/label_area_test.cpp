@@ -13,6 +13,7 @@
 #include "MRender.h"
 #include "MText.h"
 #include "ProbeDialog.h"
+#include "RecordingControl.h"
 #include "ScopedControlClass.h"
 #include "TestSkins.h"
 
@@ -242,6 +243,22 @@ TEST_F(LabelAreaTest, MultiLineWrapsAndCentresWhileSingleLineCuts) {
     EXPECT_GT(many.top - wrappedRect.top, 10) << "not at the top";
     EXPECT_LE(one.right, cutRect.right) << "cut at the right edge";
     EXPECT_GE(one.right, cutRect.right - 24) << "filled to the edge, not wrapped";
+}
+
+TEST_F(LabelAreaTest, AnEnabledLabelTakesTheWheelFromWhatLiesBehindIt) {
+    ScopedControlClass<RecordingControl, Pelk::ConstructorForm::VisibleEnabled> recording(L"MPicture");
+    RecordingControl::Log().clear();
+    ASSERT_NE(nullptr, dialog->Make(L"MPicture", 3, CRect(10, 10, 300, 100)));
+    auto* label = dialog->MakeAs<Pelk::MText>(L"MText", 4, CRect(20, 20, 200, 60), L"Over it");
+    ASSERT_NE(nullptr, label);
+    dialog->MoveTo(100, 40);
+    dialog->Wheel(100, 40, -120);
+    EXPECT_EQ(1u, RecordingControl::Calls(3, RecordingControl::Call::Scroll).size())
+        << "a disabled label lets the wheel through";
+    label->SetEnabled(1);
+    dialog->Wheel(100, 40, -120);
+    EXPECT_EQ(1u, RecordingControl::Calls(3, RecordingControl::Call::Scroll).size())
+        << "an enabled one swallows it";
 }
 
 // --- the background area ------------------------------------------------------------------
