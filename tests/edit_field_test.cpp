@@ -418,7 +418,8 @@ TEST_F(EditFieldTest, AMovedFieldDrawsItsTextAtTheNewPlaceAndADisabledOneStaysSh
     dialog->Release(100, 316);
     EXPECT_EQ(nullptr, Editor(field));
     EXPECT_TRUE(Codes().empty());
-    EXPECT_EQ(0, dialog->Manager().GetFocusControl() == field ? field->SetControlFocus(1) : 0);
+    EXPECT_EQ(0, field->SetControlFocus(1)) << "a disabled field takes no focus";
+    EXPECT_EQ(nullptr, Editor(field));
 }
 
 constexpr int kCycles = 200;
