@@ -12,7 +12,4 @@ kestrel_start_wineserver
 
 export LANG=C
 cd "$KESTREL_BUILD_DIR"
-# A test program that fails is run once more: one of them (routing_rules_test)
-# has crashed once in a full run inside a system DLL and not been reproduced
-# since; the first failure stays in the output.
-ctest --output-on-failure --repeat until-pass:2 -j "${KESTREL_TEST_JOBS:-$(nproc)}" "$@"
+ctest --output-on-failure -j "${KESTREL_TEST_JOBS:-$(nproc)}" "$@"
