@@ -384,6 +384,44 @@ TEST_F(EditFieldTest, OnALayeredWindowTheEditorIsAPopupAtScreenPlace) {
     EXPECT_EQ(moved.y + 19, screen.top);
 }
 
+TEST_F(EditFieldTest, SpaceWhileFocusedPressesAndClicks) {
+    Pelk::MEdit* field = MakeField();
+    ASSERT_NE(nullptr, field);
+    dialog->Key(VK_SPACE);
+    EXPECT_TRUE(Codes().empty()) << "not focused";
+    dialog->Manager().SetFocusControl(field);
+    dialog->ClearLog();
+    ::SetFocus(dialog->Handle());
+    dialog->Key(VK_SPACE);
+    const std::vector<UINT> codes = Codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ((std::vector<UINT>{1, 2}), std::vector<UINT>(codes.end() - 2, codes.end()));
+}
+
+TEST_F(EditFieldTest, AMovedFieldDrawsItsTextAtTheNewPlaceAndADisabledOneStaysShut) {
+    Pelk::MEdit* field = MakeField();
+    ASSERT_NE(nullptr, field);
+    field->SetTextColor(Gdiplus::Color(0xFF000000 | kTextGreen));
+    field->SetTitle(L"moved");
+    EXPECT_GT(dialog->Capture().Count(RECT{18, 19, 202, 33}, kTextGreen, 60), 0);
+    field->SetRect(CRect(10, 300, 210, 332));
+    const ClientPixels moved = dialog->Capture();
+    EXPECT_GT(moved.Count(RECT{18, 309, 202, 323}, kTextGreen, 60), 0) << "the text moved along";
+    EXPECT_EQ(0, moved.Count(RECT{18, 19, 202, 33}, kTextGreen, 60));
+
+    field->SetEnabled(0);
+    EXPECT_EQ(3, field->GetState());
+    const ClientPixels disabled = dialog->Capture();
+    EXPECT_EQ(0, disabled.Count(RECT{18, 309, 202, 323}, kTextGreen, 60)) << "grey while disabled";
+    dialog->ClearLog();
+    dialog->Press(100, 316);
+    dialog->Release(100, 316);
+    EXPECT_EQ(nullptr, Editor(field));
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_EQ(0, field->SetControlFocus(1)) << "a disabled field takes no focus";
+    EXPECT_EQ(nullptr, Editor(field));
+}
+
 constexpr int kCycles = 200;
 
 TEST_F(EditFieldTest, RemovedFieldsAndDestroyedWindowsLeaveNoEditor) {

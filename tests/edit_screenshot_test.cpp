@@ -35,6 +35,8 @@ Pelk::MSlider* AddSlider(ProbeDialog& dialog, UINT id, int y, int value) {
 TEST(EditScreenshot, FieldsSpinBoxesAndSliders) {
     ProbeDialog dialog;
     dialog.Manager().SetBackColor(kBack, kBack);
+    // The new background shows everywhere, not only where controls repaint.
+    ::InvalidateRect(dialog.Handle(), nullptr, FALSE);
     Pelk::MEdit* tip = AddField(dialog, 1, 20, L"Type a macro name");
     Pelk::MEdit* text = AddField(dialog, 2, 70, L"unused tip");
     Pelk::MEdit* password = AddField(dialog, 3, 120, L"Password");
