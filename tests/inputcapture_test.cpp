@@ -97,6 +97,35 @@ private:
     HWND handle_ = nullptr;
 };
 
+// Makes a window the foreground window and its focus, and waits until
+// that holds: the focus events of windows another test process showed or
+// closed a moment ago reach this process late and can take it away again.
+// The cursor is put on the window too, since the X server sends the keys of
+// a focus it lost to the window under the pointer.
+bool SettleFocus(HWND window, const std::function<void()>& take) {
+    RECT bounds;
+    GetWindowRect(window, &bounds);
+    SetCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        take();
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 100) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(10);
+        }
+        GUITHREADINFO info{sizeof(info)};
+        if (GetForegroundWindow() == window &&
+            GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The one visible window of the process that has the keyboard focus, the
 // X server's included. Hiding a window costs Wine two seconds without a
 // window manager, so it is made once and lives until the process ends.
@@ -110,8 +139,10 @@ public:
     // Takes the focus and records into the log until the next Take.
     void Take(WindowLog& log) {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log));
-        SetForegroundWindow(handle_);
-        SetFocus(handle_);
+        EXPECT_TRUE(SettleFocus(handle_, [this] {
+            SetForegroundWindow(handle_);
+            SetFocus(handle_);
+        })) << "the test window cannot keep the focus";
     }
     void Release() { SetWindowLongPtrW(handle_, GWLP_USERDATA, 0); }
 
@@ -600,7 +631,10 @@ public:
         thread_.join();
     }
 
-    void Focus() const { SendMessageW(edit_, kFocusMessage, 0, 0); }
+    void Focus() const {
+        EXPECT_TRUE(SettleFocus(edit_, [this] { SendMessageW(edit_, kFocusMessage, 0, 0); }))
+            << "the paste target cannot keep the focus";
+    }
     void ClearText() const { SetWindowTextW(edit_, L""); }
     CString Text() const {
         wchar_t text[512] = {};
