@@ -592,6 +592,209 @@ TEST_F(ListBoxTest, PressOnADragListHandsOverTheHoveredRowsPicture) {
     EXPECT_EQ(nullptr, dlist->GetControlDropBitmap()) << "no row under the pointer";
 }
 
+// --- the rename editor --------------------------------------------------------------------
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[64] = {};
+    ::GetWindowTextW(window, text, 64);
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+RECT ClientRectOf(HWND child, HWND parent) {
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void Type(HWND editor, const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) ::PostMessageW(editor, WM_CHAR, *c, 1);
+}
+
+int Count(const std::vector<ProbeDialog::Event>& events, UINT code) {
+    int count = 0;
+    for (const auto& event : events) count += event.code == code ? 1 : 0;
+    return count;
+}
+
+struct EditRow {
+    Twin twin;
+    int rowHeight;
+    int below;     // the editor's top below the row's top
+    int left;      // from the list's left
+    int rightGap;  // short of the list's right
+};
+
+class ListBoxEditTest : public ListBoxTest, public testing::WithParamInterface<EditRow> {
+protected:
+    // Selects the row and opens the editor the way the twin does it.
+    void OpenOn(Pelk::MListBoxBase* list, int row) {
+        const int y = kListRect.top + row * GetParam().rowHeight + 10;
+        if (GetParam().twin == Twin::D) {
+            dialog->Click(100, y);
+            list->ShowEdit();
+        } else {
+            DoubleClick(100, y);
+        }
+        dialog->Pump();
+    }
+    Pelk::MListBoxBase* MakeEditable() {
+        Pelk::MListBoxBase* list = Make(GetParam().twin);
+        if (!list) return nullptr;
+        list->EnableShowEdit(1);
+        if (auto* d = dynamic_cast<Pelk::DListBox*>(list)) {
+            d->SetEditImage(editBox.c_str(), 4);
+            d->SetImage(icon.c_str(), 2);
+        } else {
+            list->SetImage(editBox.c_str(), 4);
+        }
+        Fill(*list, 4);
+        dialog->Capture();
+        return list;
+    }
+};
+
+TEST_P(ListBoxEditTest, RenameThroughTheEditWindow) {
+    const EditRow& row = GetParam();
+    Pelk::MListBoxBase* list = MakeEditable();
+    ASSERT_NE(nullptr, list);
+    OpenOn(list, 1);
+    HWND editor = list->GetEditorWindow();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(L"ZdEditWindow", ClassOf(editor));
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_EQ(editor, ::GetFocus());
+    EXPECT_EQ(1, list->IsFocused());
+    EXPECT_EQ(1, list->GetEditIndex());
+    EXPECT_EQ(L"row 1", WindowText(editor));
+    const RECT at = ClientRectOf(editor, dialog->Handle());
+    const int rowTop = kListRect.top + row.rowHeight;
+    EXPECT_EQ(rowTop + row.below, at.top);
+    EXPECT_EQ(20, at.bottom - at.top);
+    EXPECT_EQ(kListRect.left + row.left, at.left);
+    EXPECT_EQ(kListRect.right - row.rightGap, at.right);
+
+    // The edit box lies under the editor: frame 1 of the strip.
+    const ClientPixels open = dialog->Capture();
+    EXPECT_TRUE(open.IsNear(100, rowTop + 3, kEditBox, 12)) << "the edit box above the editor";
+
+    dialog->ClearLog();
+    Type(editor, L"ab");
+    dialog->Pump();
+    EXPECT_EQ(2, Count(dialog->Notifications(kListId), 26)) << "one 26 per change";
+    EXPECT_EQ(0, list->GetTitle().Compare(L"row 1ab"));
+    EXPECT_EQ(0, list->GetItemText(1).Compare(L"row 1")) << "the row takes the text when the editor closes";
+
+    dialog->ClearLog();
+    dialog->Click(100, kListRect.top + 3 * row.rowHeight + 10);
+    EXPECT_EQ(row.twin == Twin::D ? "1:3:0 29:0:1 2:3:0" : "1:3:0 29:0:1", Sent());
+    EXPECT_EQ(0, list->GetItemText(1).Compare(L"row 1ab"));
+    EXPECT_FALSE(::IsWindowVisible(editor));
+    EXPECT_EQ(-1, list->GetEditIndex());
+    EXPECT_EQ(0, list->IsFocused());
+    const ClientPixels renamed = dialog->Capture();
+    const RECT text1{kListRect.left + 40, rowTop + 4, kListRect.left + 190, rowTop + row.rowHeight - 4};
+    EXPECT_GT(renamed.CountOther(text1, kBack), 10) << "the renamed row shows its text again";
+
+    // The next edit reuses the window; a press on the edited row keeps it.
+    OpenOn(list, 2);
+    EXPECT_EQ(editor, list->GetEditorWindow());
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_EQ(kListRect.top + 2 * row.rowHeight + row.below, ClientRectOf(editor, dialog->Handle()).top);
+    dialog->ClearLog();
+    dialog->Click(30, kListRect.top + 2 * row.rowHeight + 3);
+    EXPECT_TRUE(::IsWindowVisible(editor)) << "a press on the edited row";
+    EXPECT_EQ(2, list->GetEditIndex());
+    dialog->Click(100, kListRect.top + 10);
+    EXPECT_EQ(0, Count(dialog->Notifications(kListId), 29)) << "unchanged text";
+    EXPECT_FALSE(::IsWindowVisible(editor));
+
+    // Emptied and ended with Enter: the empty text is a new name too.
+    OpenOn(list, 0);
+    EXPECT_EQ(editor, list->GetEditorWindow());
+    ::SetWindowTextW(editor, L"");
+    dialog->ClearLog();
+    ::PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    dialog->Pump();
+    EXPECT_EQ("29:0:0", Sent());
+    EXPECT_TRUE(list->GetItemText(0).IsEmpty());
+    EXPECT_FALSE(::IsWindowVisible(editor));
+    EXPECT_NE(editor, ::GetFocus()) << "keys go back to the window";
+}
+
+TEST_P(ListBoxEditTest, DeletingTheEditedRowClosesWithoutCommitting) {
+    Pelk::MListBoxBase* list = MakeEditable();
+    ASSERT_NE(nullptr, list);
+    OpenOn(list, 1);
+    HWND editor = list->GetEditorWindow();
+    ASSERT_NE(nullptr, editor);
+    Type(editor, L"x");
+    dialog->Pump();
+    dialog->ClearLog();
+    EXPECT_EQ(1, list->DeleteItem(1));
+    dialog->Pump();
+    EXPECT_EQ(0, Count(dialog->Notifications(kListId), 29));
+    EXPECT_FALSE(::IsWindowVisible(editor));
+    EXPECT_EQ(-1, list->GetEditIndex());
+    EXPECT_EQ(0, list->IsFocused());
+    EXPECT_EQ(0, list->GetItemText(1).Compare(L"row 2")) << "no row took the text";
+    // A later Enter or focus loss has nothing to commit.
+    list->SetControlFocus(0);
+    EXPECT_EQ(0, Count(dialog->Notifications(kListId), 29));
+    OpenOn(list, 0);
+    EXPECT_EQ(editor, list->GetEditorWindow());
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_EQ(0, list->GetEditIndex());
+}
+
+TEST_P(ListBoxEditTest, DeleteAllFromAWorkerClosesTheEditorWithoutWaitingForTheUiThread) {
+    Pelk::MListBoxBase* list = MakeEditable();
+    ASSERT_NE(nullptr, list);
+    OpenOn(list, 2);
+    HWND editor = list->GetEditorWindow();
+    ASSERT_NE(nullptr, editor);
+    Type(editor, L"y");
+    dialog->Pump();
+    dialog->ClearLog();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        list->DeleteAllItems();
+        done = true;
+    });
+    // The UI thread does not pump meanwhile: a worker that waited for it
+    // would never finish.
+    const DWORD start = ::GetTickCount();
+    while (!done && ::GetTickCount() - start < 5000) ::Sleep(5);
+    EXPECT_TRUE(done.load()) << "the worker waited for the UI thread";
+    if (!done) dialog->Pump();
+    worker.join();
+    EXPECT_EQ(-1, list->GetEditIndex());
+    dialog->Pump();
+    EXPECT_FALSE(::IsWindowVisible(editor));
+    EXPECT_EQ(0, Count(dialog->Notifications(kListId), 29));
+    for (const auto& event : dialog->Log()) {
+        if (event.kind == Kind::Notify) {
+            EXPECT_EQ(dialog->UiThread(), event.thread);
+        }
+    }
+    Fill(*list, 3);
+    dialog->Capture();
+    OpenOn(list, 1);
+    EXPECT_EQ(editor, list->GetEditorWindow());
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_EQ(L"row 1", WindowText(editor));
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, ListBoxEditTest,
+                         testing::Values(EditRow{Twin::D, 32, 5, 50, 10}, EditRow{Twin::M, 30, 4, 3, 1}),
+                         [](const testing::TestParamInfo<EditRow>& info) { return TwinName(info.param.twin); });
+
 // --- a worker refilling the list --------------------------------------------------------------
 
 TEST_F(ListBoxTest, WorkerRefillsWhileTheUiThreadUsesTheList) {
