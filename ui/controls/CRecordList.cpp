@@ -43,7 +43,16 @@ CRecordList::CRecordList(MObject* parent, UINT id, CRect rect, int visible)
     SetTextColor(Gdiplus::Color(0xFFFFFFFF));
 }
 
-CRecordList::~CRecordList() { DeleteAllItems(); }
+CRecordList::~CRecordList() {
+    // The rows go without a repaint request: the parent may be going too.
+    bool editing = false;
+    {
+        CriticalSection::Guard guard(ItemLock());
+        editing = DetachEditorLocked();
+        m_rows.clear();
+    }
+    if (editing) HideDetachedEditor();
+}
 
 // --- rows ---------------------------------------------------------------------------------
 

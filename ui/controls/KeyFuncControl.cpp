@@ -259,13 +259,14 @@ void KeyFuncControl::DrawItemFrame(Gdiplus::Graphics& graphics, const CRect& rec
     }
     // Mirroring at the frame's border keeps the next frame of the strip from
     // bleeding into the stretched edges.
-    // The target reaches a quarter pixel past each side: Wine's GDI+ rounds
-    // the start of a scaled rectangle up and would leave its first column
-    // or row undrawn.
+    // A scaled side reaches a quarter pixel past both ends: Wine's GDI+
+    // rounds the start of a scaled rectangle up and would leave its first
+    // column or row undrawn. Sides at their own size stay exact.
     Gdiplus::ImageAttributes mirrored;
     mirrored.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     Gdiplus::RectF target = ToRectF(rect);
-    target.Inflate(0.25f, 0.25f);
+    target.Inflate(rect.Width() != m_imageWidth ? 0.25f : 0.0f,
+                   rect.Height() != m_imageHeight ? 0.25f : 0.0f);
     graphics.DrawImage(m_image, target, static_cast<Gdiplus::REAL>(srcX), 0.0f,
                        static_cast<Gdiplus::REAL>(m_imageWidth),
                        static_cast<Gdiplus::REAL>(m_imageHeight), Gdiplus::UnitPixel, &mirrored);

@@ -45,13 +45,10 @@ void drawNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRec
         // Wine's GDI+ rounds the start of many scaled integer rectangles up
         // and leaves their first column or row undrawn, a seam between a
         // corner and its edge. Sides drawn at their own size stay exact.
-        // A piece scaled along one axis only loses its first column or row
-        // along the other as well, so both grow once either is scaled; a
-        // hundredth is lost to float rounding from x = 600 or so on, a
+        // A hundredth is lost to float rounding from x = 600 or so on; a
         // quarter is not and still ends inside the last pixel.
-        const bool scaled = p.dstWidth != p.srcWidth || p.dstHeight != p.srcHeight;
-        const float growX = scaled ? 0.25f : 0.0f;
-        const float growY = scaled ? 0.25f : 0.0f;
+        const float growX = p.dstWidth != p.srcWidth ? 0.25f : 0.0f;
+        const float growY = p.dstHeight != p.srcHeight ? 0.25f : 0.0f;
         const Gdiplus::RectF destination(p.dstX - growX, p.dstY - growY, p.dstWidth + 2 * growX,
                                          p.dstHeight + 2 * growY);
         graphics.DrawImage(image, destination, static_cast<Gdiplus::REAL>(p.srcX),
