@@ -19,6 +19,7 @@
 #include "MRender.h"
 #include "ProbeDialog.h"
 #include "ProbePanel.h"
+#include "ScreenPixels.h"
 #include "TestSkins.h"
 
 namespace {
@@ -794,6 +795,106 @@ TEST_P(ListBoxEditTest, DeleteAllFromAWorkerClosesTheEditorWithoutWaitingForTheU
 INSTANTIATE_TEST_SUITE_P(Twins, ListBoxEditTest,
                          testing::Values(EditRow{Twin::D, 32, 5, 50, 10}, EditRow{Twin::M, 30, 4, 3, 1}),
                          [](const testing::TestParamInfo<EditRow>& info) { return TwinName(info.param.twin); });
+
+// --- the editor on a layered window, and both lists as the skins draw them ------------------
+
+TEST_F(ListBoxTest, OnALayeredWindowTheEditorIsAPopupOverTheRow) {
+    panel = nullptr;
+    dialog.reset();
+    dialog = std::make_unique<ProbeDialog>(true);
+    panel = dynamic_cast<Pelk::MPanel*>(dialog->Make(ProbePanel::kClassName, 900, CRect(0, 0, 800, 600)));
+    ASSERT_NE(nullptr, panel);
+    Pelk::MListBoxBase* list = Make(Twin::D);
+    ASSERT_NE(nullptr, list);
+    list->EnableShowEdit(1);
+    Fill(*list, 4);
+    dialog->Capture();
+    const POINT origin = dialog->Screen(0, 0);
+    for (int row : {1, 3}) {
+        SCOPED_TRACE(row);
+        dialog->Click(100, kListRect.top + row * 32 + 10);
+        list->ShowEdit();
+        HWND editor = list->GetEditorWindow();
+        ASSERT_NE(nullptr, editor);
+        EXPECT_TRUE(::GetWindowLongW(editor, GWL_STYLE) & WS_POPUP);
+        RECT at{};
+        ::GetWindowRect(editor, &at);
+        EXPECT_EQ(origin.y + kListRect.top + row * 32 + 5, at.top) << "screen coordinates";
+        EXPECT_EQ(origin.x + kListRect.left + 50, at.left);
+        EXPECT_EQ(20, at.bottom - at.top);
+    }
+}
+
+void SaveScreen(const RECT& rect, const wchar_t* name) {
+    const std::vector<DWORD> pixels = ScreenPixels::Capture(rect);
+    std::wstring path = Pelk::GetModulePath().GetString();
+    path += L"test-shots\\";
+    ::CreateDirectoryW(path.c_str(), nullptr);
+    path += name;
+    EXPECT_TRUE(ScreenPixels::SavePng(pixels, rect.right - rect.left, rect.bottom - rect.top, path));
+}
+
+DWORD ScreenAt(int x, int y) { return ScreenPixels::Capture(RECT{x, y, x + 1, y + 1}).at(0); }
+
+TEST_F(ListBoxTest, ScreenshotOfBothListsWithTheSkinSet) {
+    auto* d = dynamic_cast<Pelk::DListBox*>(Make(Twin::D));
+    auto* m = dynamic_cast<Pelk::MListBox*>(Make(Twin::M, CRect(260, 20, 460, 180)));
+    ASSERT_NE(nullptr, d);
+    ASSERT_NE(nullptr, m);
+    for (Pelk::MListBoxBase* list : {static_cast<Pelk::MListBoxBase*>(d), static_cast<Pelk::MListBoxBase*>(m)}) {
+        list->SetHoverColor(Pelk::Manager::GetSelectColor().GetValue());
+        list->SetSelectColor(0xFF2A3A4A);
+        list->EnableShowEdit(1);
+    }
+    EXPECT_EQ(1, d->SetEditImage(L"img_edit.png", 4));
+    EXPECT_EQ(1, d->SetImage(L"icon//icon_circle.png", 2)) << "the double slash loads";
+    EXPECT_EQ(1, m->SetImage(L"img_edit.png", 4));
+    Pelk::MImageList images;
+    images.AddImage((std::wstring(Pelk::GetSkinPath().GetString()) + L"icon//icon_circle.png").c_str(), 1, 2);
+    images.SetDrawImgSize(12, 12);
+    m->SetImageList(&images);
+    const wchar_t* names[] = {L"Gaming", L"Office", L"Night", L"Streaming", L"Travel", L"Macro set"};
+    for (const wchar_t* name : names) {
+        d->AddString(name, 0);
+        m->AddString(name, 0);
+    }
+    dialog->Capture();
+
+    // The D list renames its second visible row, the pointer over another.
+    const int dFirst = d->GetFirstVisible();
+    dialog->Click(100, kListRect.top + 32 + 10);
+    d->ShowEdit();
+    HWND editor = d->GetEditorWindow();
+    ASSERT_NE(nullptr, editor);
+    Type(editor, L" 2");
+    m->SetCurSel(0);
+    dialog->MoveTo(100, kListRect.top + 3 * 32 + 10);
+    dialog->Capture();
+    dialog->PumpFor(50);
+    RECT at{};
+    ::GetWindowRect(editor, &at);
+    const POINT origin = dialog->Screen(0, 0);
+    SaveScreen(RECT{origin.x, origin.y, origin.x + 480, origin.y + 200}, L"ListBoxTest.Screenshot-DListBox-editing.png");
+    EXPECT_LT(ScreenPixels::Distance2(ScreenAt(at.right - 4, (at.top + at.bottom) / 2), 0x061835), 300)
+        << "the editor's dark blue background";
+    EXPECT_EQ(dFirst + 1, d->GetEditIndex());
+
+    // The M list opens its editor by a double click.
+    DoubleClick(300, 20 + 2 * 30 + 10);
+    HWND mEditor = m->GetEditorWindow();
+    ASSERT_NE(nullptr, mEditor);
+    EXPECT_FALSE(::IsWindowVisible(editor)) << "the D list lost the focus and closed";
+    EXPECT_EQ(0, d->GetItemText(dFirst + 1).Compare((std::wstring(names[dFirst + 1]) + L" 2").c_str()));
+    dialog->MoveTo(300, 20 + 4 * 30 + 10);
+    dialog->Capture();
+    dialog->PumpFor(50);
+    ::GetWindowRect(mEditor, &at);
+    SaveScreen(RECT{origin.x, origin.y, origin.x + 480, origin.y + 200}, L"ListBoxTest.Screenshot-MListBox-editing.png");
+    EXPECT_LT(ScreenPixels::Distance2(ScreenAt(at.right - 4, (at.top + at.bottom) / 2), 0xF7F8F8), 300)
+        << "the editor's light grey background";
+    panel->RemoveControl(m);
+    dialog->Pump();
+}
 
 // --- a worker refilling the list --------------------------------------------------------------
 

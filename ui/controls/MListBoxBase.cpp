@@ -301,9 +301,4 @@ void MListBoxBase::DrawControl(HDC& hdc, CRect) {
     EndRowImage(hdc, view);
 }
 
-int MListBoxBase::DrawSubControls(HDC& hdc, CRect clip) {
-    CriticalSection::Guard guard(ItemLock());
-    return MRowList::DrawSubControls(hdc, clip);
-}
-
 } // namespace Pelk

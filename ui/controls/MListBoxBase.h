@@ -32,9 +32,6 @@ public:
     MListBoxBase& operator=(const MListBoxBase&) = delete;
 
     void DrawControl(HDC& hdc, CRect clip) override;
-    // The bars are drawn with the rows' lock held, so that a refill on
-    // another thread never shows half-updated bar state.
-    int DrawSubControls(HDC& hdc, CRect clip) override;
     int SetControlFocus(int focus) override;
     HBITMAP GetControlDropBitmap() override;
     int OnControlMouseMove(UINT flags, CPoint point) override;

@@ -203,6 +203,11 @@ void MRowList::SetControlRect(CRect rect) {
     UpdateRowBar();
 }
 
+int MRowList::DrawSubControls(HDC& hdc, CRect clip) {
+    CriticalSection::Guard guard(m_itemLock);
+    return MPanel::DrawSubControls(hdc, clip);
+}
+
 LRESULT MRowList::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
     if (code == NOTIFY_SCROLLED && (id == kVerticalBarId || id == kHorizontalBarId)) RequestRedraw();
     return MPanel::OnMessage(id, code, wParam, lParam);

@@ -36,6 +36,9 @@ public:
     // Docks the bars along the right and bottom edges, then re-evaluates
     // the vertical bar for the rows.
     void SetControlRect(CRect rect) override;
+    // The bars are drawn with the item lock held, so that a refill on
+    // another thread never shows half-updated bar state.
+    int DrawSubControls(HDC& hdc, CRect clip) override;
     // A moved bar (code 8 from child 1 or 2) redraws the rows; every child
     // notification then goes to the parent unchanged.
     LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
