@@ -282,11 +282,6 @@ void CRecordList::DrawControl(HDC& hdc, CRect) {
     EndRowImage(hdc, view);
 }
 
-int CRecordList::DrawSubControls(HDC& hdc, CRect clip) {
-    CriticalSection::Guard guard(ItemLock());
-    return MRowList::DrawSubControls(hdc, clip);
-}
-
 void CRecordList::DrawRowsLocked(Gdiplus::Graphics& graphics, const RowView& view) {
     Gdiplus::FontFamily* family = GetFontFamily(m_fontName.GetString());
     Gdiplus::Font font(family ? family : Gdiplus::FontFamily::GenericSansSerif(),

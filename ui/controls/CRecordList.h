@@ -36,9 +36,6 @@ public:
     CRecordList& operator=(const CRecordList&) = delete;
 
     void DrawControl(HDC& hdc, CRect clip) override;
-    // The bar is drawn under the item lock: a worker's refill updates it
-    // under that lock.
-    int DrawSubControls(HDC& hdc, CRect clip) override;
     int SetControlFocus(int focus) override;
     int OnControlMouseMove(UINT flags, CPoint point) override;
     int OnControlLButtonDown(UINT flags, CPoint point) override;
