@@ -42,7 +42,7 @@ constexpr COLORREF Colorref(DWORD rgb) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-// --- the board, typed from the design -----------------------------------------------
+// --- the board, typed anew here rather than read from the chooser ----------------
 
 struct Button {
     std::wstring caption;
