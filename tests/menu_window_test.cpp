@@ -254,6 +254,18 @@ TEST_F(MenuWindowTest, EntriesShowHighlightIconFramesAndGreyWhenDisabled) {
     ::DestroyWindow(g_menuWindow);
 }
 
+TEST_F(MenuWindowTest, MovingAndResizingTheMenuReturn) {
+    auto* menu = Make(POINT{200, 200});
+    ::ValidateRect(g_menuWindow, nullptr);
+    EXPECT_TRUE(::SetWindowPos(g_menuWindow, nullptr, 240, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_TRUE(::MoveWindow(g_menuWindow, 250, 270, 320, 140, TRUE));
+    EXPECT_EQ(WindowRect(), CRect(250, 270, 570, 410));
+    // Laying the entries out again sizes it back to its content.
+    menu->SetMenuPoint();
+    EXPECT_EQ(WindowRect(), CRect(250, 270, 550, 387));
+    ::DestroyWindow(g_menuWindow);
+}
+
 TEST_F(MenuWindowTest, ChangesQueuedBeforeTheWindowApplyByIdAndByTitle) {
     auto* menu = Make(POINT{}, false);
     menu->SetItemTitle(607u, L"Renamed");
