@@ -250,7 +250,12 @@ TEST_F(MenuWindowTest, EntriesShowHighlightIconFramesAndGreyWhenDisabled) {
     const int h = icon->GetRect().Height();
     ClientPixels frames = ClientPixels::FromDC(icon->GetMemDC(), 4 * w, h);
     const DWORD expected[] = {kIconA, kIconB, kIconA, kIconA};
-    for (int j = 0; j < 4; ++j) EXPECT_TRUE(frames.IsNear(j * w + 6, h / 2, expected[j], 12)) << j;
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_TRUE(frames.IsNear(j * w + 6, h / 2, expected[j], 12)) << j;
+        // Each look keeps its icon to itself.
+        EXPECT_FALSE(frames.IsNear(j * w + w - 2, h / 2, kIconA, 12)) << j;
+        EXPECT_FALSE(frames.IsNear(j * w + w - 2, h / 2, kIconB, 12)) << j;
+    }
     ::DestroyWindow(g_menuWindow);
 }
 

@@ -73,6 +73,8 @@ void MenuItem::RenderFrames(HDC cache, HDC target, int width, int height) {
     }
     for (int j = 0; j < frames; ++j) {
         const int x = j * width;
+        // An icon wider than its column must not spill into the next look.
+        graphics.SetClip(Gdiplus::Rect(x, 0, width, height));
         if (j == kHighlightFrame) {
             const Gdiplus::Rect area(x + m_frameWidth, 0, width - 2 * m_frameWidth, height);
             if (m_highlightImage) {
