@@ -350,6 +350,26 @@ TEST_F(RichEditTest, WrappersAnswerFromTheServices) {
     EXPECT_EQ(edit->CanUndo(), 1);
     EXPECT_EQ(edit->Undo(), 1);
     EXPECT_STREQ(edit->GetControlTitle().GetString(), L"one");
+
+    // A new colour reaches the text already there.
+    edit->SetTextColor(Gdiplus::Color(255, 0x20, 0x90, 0xE0));
+    CHARFORMAT2W format{};
+    edit->SetSel(0, 1);
+    edit->GetSelectionCharFormat(format);
+    EXPECT_EQ(format.crTextColor, RGB(0x20, 0x90, 0xE0));
+    EXPECT_EQ(edit->GetTextColor(), 0x2090E0u);
+}
+
+TEST_F(RichEditTest, TextTypedAfterAColourChangeTakesTheColour) {
+    auto* edit = Make(L"MRichEdit", 10, CRect(40, 40, 440, 140));
+    ASSERT_NE(edit->GetTextHost(), nullptr);
+    edit->SetTextColor(Gdiplus::Color(255, 0x20, 0x90, 0xE0));
+    ClickText(edit);
+    Type(L"ab");
+    CHARFORMAT2W format{};
+    edit->SetSel(0, 2);
+    edit->GetSelectionCharFormat(format);
+    EXPECT_EQ(format.crTextColor, RGB(0x20, 0x90, 0xE0));
 }
 
 TEST_F(RichEditTest, RtfFilesRoundTrip) {

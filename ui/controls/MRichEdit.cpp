@@ -31,6 +31,7 @@ constexpr DWORD kDropEventMask = ENM_DROPFILES | ENM_LINK;
 constexpr Gdiplus::ARGB kTipGrey = 0xFF808080;
 constexpr int kMaxZoom = 64;
 constexpr int kVerticalBarGap = 10;
+constexpr DWORD kFontMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_SIZE | CFM_FACE | CFM_CHARSET;
 
 enum MenuCommand : UINT {
     kUndo = 101,
@@ -252,6 +253,7 @@ void MRichEdit::SetControlEnabled(int enabled) {
                                                                   GetBValue(grey));
                                     }();
         m_host->SetColor(rgb);
+        PushCharFormat(CFM_COLOR);
     }
     UpdateControl(0, 0);
 }
@@ -484,6 +486,18 @@ void MRichEdit::SetTipInfo(const wchar_t* tip) { m_tipText = tip ? tip : L""; }
 
 // --- fonts and colours ----------------------------------------------------------------------
 
+void MRichEdit::PushCharFormat(DWORD mask) {
+    if (!m_host) return;
+    // Wine's services take no later change of the host's character format
+    // through the property bits: the text they hold gets it as a message.
+    CHARFORMAT2W format = m_host->GetCharFormat();
+    format.cbSize = sizeof(CHARFORMAT2W);
+    format.dwMask = mask;
+    LRESULT ignored = 0;
+    TxSendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format), &ignored);
+    TxSendMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format), &ignored);
+}
+
 HFONT MRichEdit::GetDefaultFont() {
     LOGFONTW font{};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
@@ -502,6 +516,7 @@ void MRichEdit::SetFont() {
     if (HFONT font = GetDefaultFont()) {
         m_host->SetFont(font);
         ::DeleteObject(font);
+        PushCharFormat(kFontMask);
     }
 }
 
@@ -518,6 +533,7 @@ void MRichEdit::SetFont(const wchar_t* face, int size, int bold, int underline, 
     if (HFONT made = ::CreateFontIndirectW(&font)) {
         m_host->SetFont(made);
         ::DeleteObject(made);
+        PushCharFormat(kFontMask);
     }
 }
 
@@ -531,7 +547,9 @@ void MRichEdit::SetTextColor(Gdiplus::Color colour) {
     MPanel::SetTextColor(colour);
     m_richTextColor = (static_cast<DWORD>(colour.GetR()) << 16) | (static_cast<DWORD>(colour.GetG()) << 8) |
                       colour.GetB();
-    if (m_host) m_host->SetColor(m_richTextColor);
+    if (!m_host) return;
+    m_host->SetColor(m_richTextColor);
+    PushCharFormat(CFM_COLOR);
 }
 
 // --- settings -------------------------------------------------------------------------------

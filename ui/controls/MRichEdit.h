@@ -193,6 +193,8 @@ protected:
     LRESULT RouteMouse(UINT message, WPARAM wParam, LPARAM lParam);
     void ShowContextMenu(LPARAM lParam);
     bool RunCommand(UINT command);
+    // Hands the host's character format (the parts in mask) to the text.
+    void PushCharFormat(DWORD mask);
 
     int m_state = 0;
     int m_borderSize = 4;
