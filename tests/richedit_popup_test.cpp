@@ -48,6 +48,7 @@ TEST(RichEditPopup, TypesAndBlinksOnALayeredPopup) {
     POINT screen = at;
     ::ClientToScreen(hwnd, &screen);
     ::SetCursorPos(screen.x, screen.y);
+    ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     for (const wchar_t* c = L"popup"; *c; ++c) ::PostMessageW(hwnd, WM_CHAR, *c, 1);

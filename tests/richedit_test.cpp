@@ -487,8 +487,14 @@ TEST_F(RichEditTest, PaddingClicksMissTheServices) {
     edit->GetSel(start, end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 0);
-    // In the text area, right of the text: the caret goes to the end.
+    // In the text area, right of the text: the caret goes to the end, and
+    // the parent hears the press and the release.
+    dialog->ClearLog();
     dialog->Click(text.right - 30, text.top + 6);
+    const auto heard = dialog->Notifications(10);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].code, 1u);
+    EXPECT_EQ(heard[1].code, 2u);
     edit->GetSel(start, end);
     EXPECT_EQ(start, 6);
     EXPECT_EQ(end, 6);

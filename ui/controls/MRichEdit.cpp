@@ -399,8 +399,9 @@ LRESULT MRichEdit::RouteMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     LRESULT result = 0;
     TxSendMessage(message, wParam, lParam, &result);
-    // Taken: the window's own routing would otherwise act on it too.
-    return result ? result : 1;
+    // The services' answer: 0 lets the window's routing see the message
+    // too, for the hover and press states and their notifications.
+    return result;
 }
 
 void MRichEdit::ShowContextMenu(LPARAM lParam) {
