@@ -267,7 +267,20 @@ TEST_F(RichEditTest, WineServicesLeaveSomeOperationsUnimplemented) {
                 static_cast<unsigned long>(ui), static_cast<unsigned long>(hitPoint),
                 static_cast<unsigned long>(cached));
     if (target) target->Release();
-    if (FAILED(drop)) EXPECT_EQ(edit->GetTxDropTarget(), nullptr);
+    IDropTarget* wrapped = edit->GetTxDropTarget();
+    if (FAILED(drop)) {
+        EXPECT_EQ(wrapped, nullptr);
+    } else {
+        EXPECT_NE(wrapped, nullptr);
+    }
+    if (wrapped) wrapped->Release();
+    // Under Wine (ntdll exports its version) these are known to be missing.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        EXPECT_EQ(drop, E_NOTIMPL);
+        EXPECT_EQ(ui, E_NOTIMPL);
+        EXPECT_EQ(hitPoint, E_NOTIMPL);
+        EXPECT_EQ(cached, E_NOTIMPL);
+    }
 }
 
 // --- typing, tip and drawing -----------------------------------------------------------
