@@ -615,6 +615,10 @@ TEST_F(RichEditTest, WithoutTheLibraryTheEditIsASkinWithItsTip) {
     Pelk::TextServicesLibrary::SetFileName(nullptr);
     HMODULE module = Pelk::TextServicesLibrary::Load();
     EXPECT_NE(module, nullptr);
+    HMODULE bySearchFlag = ::LoadLibraryExW(L"Msftedit.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    std::printf("LOAD_LIBRARY_SEARCH_SYSTEM32: %s (error %lu)\n", bySearchFlag ? "accepted" : "refused",
+                bySearchFlag ? 0ul : static_cast<unsigned long>(::GetLastError()));
+    if (bySearchFlag) ::FreeLibrary(bySearchFlag);
     if (module) ::FreeLibrary(module);
 }
 
