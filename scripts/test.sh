@@ -12,7 +12,8 @@ kestrel_start_wineserver
 
 export LANG=C
 cd "$KESTREL_BUILD_DIR"
-# A test program that fails is run once more: one of them (routing_rules_test)
-# has crashed once in a full run inside a system DLL and not been reproduced
-# since; the first failure stays in the output.
+# A test program that fails is run once more, and its first failure stays in
+# the output: on a loaded machine a test program has failed to start under
+# Wine, and the clipboard paste of inputcapture_test has timed out once in a
+# crowded run, neither reproduced alone.
 ctest --output-on-failure --repeat until-pass:2 -j "${KESTREL_TEST_JOBS:-$(nproc)}" "$@"

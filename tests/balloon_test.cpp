@@ -11,6 +11,7 @@
 #include "DesktopInputLock.h"
 #include "MAirBladder.h"
 #include "MRender.h"
+#include "OwnerWindow.h"
 #include "ScreenPixels.h"
 #include "TestSkins.h"
 
@@ -32,22 +33,6 @@ public:
 
     // As the paint manager makes its balloon: visible, at no size.
     void Make(HWND owner) { ASSERT_NE(nullptr, Create(owner, L"AirBladder Window", 0x96000080, 0, CRect())); }
-};
-
-// A plain top-level window to own the balloons and to take the focus.
-class OwnerWindow {
-public:
-    OwnerWindow() {
-        m_window = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 60, 60, 120, 80, nullptr,
-                                   nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-    ~OwnerWindow() { DestroyWindow(m_window); }
-    OwnerWindow(const OwnerWindow&) = delete;
-    OwnerWindow& operator=(const OwnerWindow&) = delete;
-    HWND Handle() const { return m_window; }
-
-private:
-    HWND m_window;
 };
 
 void Pump() {

@@ -17,6 +17,7 @@
 #include "MButton.h"
 #include "ProbeDialog.h"
 #include "ProbePanel.h"
+#include "PngFile.h"
 #include "RenderSurface.h"
 #include "ScreenPixels.h"
 #include "TestSkins.h"
@@ -147,7 +148,7 @@ TEST(ButtonScreenshot, ImageButtonBalloon) {
     std::wstring folder(module);
     folder = folder.substr(0, folder.find_last_of(L'\\') + 1) + L"test-shots\\";
     CreateDirectoryW(folder.c_str(), nullptr);
-    EXPECT_TRUE(ScreenPixels::SavePng(pixels, 400, 120, folder + L"ButtonScreenshot.ImageButtonBalloon.png"));
+    EXPECT_TRUE(PngFile::Save(pixels, 400, 120, folder + L"ButtonScreenshot.ImageButtonBalloon.png"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "MPanel.h"
 #include "Manager.h"
 #include "PngFile.h"
+#include "ScreenPixels.h"
 #include "ScopedControlClass.h"
 #include "SolidControl.h"
 
@@ -73,31 +74,6 @@ void PumpFor(DWORD milliseconds, Pelk::MDialog* relayTo = nullptr, POINT point =
     }
 }
 
-std::vector<DWORD> Screen(const RECT& area) {
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    GdiFlush();
-    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
-    for (DWORD& pixel : pixels) pixel |= 0xFF000000;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 } // namespace
 
 TEST(DialogScreenshot, OverlaysBalloonTooltipAndBars) {
@@ -138,7 +114,7 @@ TEST(DialogScreenshot, OverlaysBalloonTooltipAndBars) {
     EXPECT_TRUE(IsWindowVisible(left.GetPaintManager()->GetAirBladder()->GetSafeHwnd()));
     EXPECT_EQ(vertical->GetThumbState(), 1);
     EXPECT_TRUE(IsWindowVisible(right.GetPaintManager()->GetTooltipWindow()));
-    const std::vector<DWORD> pixels = Screen(area);
+    const std::vector<DWORD> pixels = ScreenPixels::Capture(area);
     const std::wstring path = (Pelk::GetModulePath() + L"dialog_screenshot.png").GetString();
     EXPECT_TRUE(PngFile::Save(pixels, area.right - area.left, area.bottom - area.top, path));
 }

@@ -9,6 +9,7 @@
 #include "CKeyboardTips.h"
 #include "DesktopInputLock.h"
 #include "Manager.h"
+#include "OwnerWindow.h"
 #include "ScreenPixels.h"
 #include "TestSkins.h"
 
@@ -29,21 +30,6 @@ public:
     void Make(HWND parent) {
         ASSERT_NE(nullptr, Create(parent, L"KeyboardTip Window", 0x96000080, 0, CRect()));
     }
-};
-
-class OwnerWindow {
-public:
-    OwnerWindow() {
-        m_window = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 60, 60, 120, 80, nullptr,
-                                   nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-    ~OwnerWindow() { DestroyWindow(m_window); }
-    OwnerWindow(const OwnerWindow&) = delete;
-    OwnerWindow& operator=(const OwnerWindow&) = delete;
-    HWND Handle() const { return m_window; }
-
-private:
-    HWND m_window;
 };
 
 void Pump() {

@@ -15,6 +15,7 @@
 #include "MShadow.h"
 #include "Manager.h"
 #include "PaintTestWindow.h"
+#include "PngFile.h"
 #include "ScreenPixels.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST(PopupsScreenshot, SkinSetPopupsOnTheScreen) {
     const std::vector<DWORD> pixels = ScreenPixels::Capture(area);
     const int width = area.right;
     const std::wstring path = std::wstring(Pelk::GetModulePath().GetString()) + L"popups_screenshot.png";
-    EXPECT_TRUE(ScreenPixels::SavePng(pixels, width, area.bottom, path));
+    EXPECT_TRUE(PngFile::Save(pixels, width, area.bottom, path));
     auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
 
     // Each tip shows the skin's own colour away from its text.

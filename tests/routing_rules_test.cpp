@@ -67,7 +67,7 @@ private:
         if (m_log) m_log->push_back(m_id);
         return answer;
     }
-    std::vector<UINT>* m_log;
+    std::vector<UINT>* m_log = nullptr;
     int m_asked = 0;
 };
 

@@ -11,5 +11,9 @@
 // screen, where the system composes it.
 std::vector<DWORD> CaptureClient(HWND window);
 
+// A rectangle of a DC (a window's, the screen's, a memory DC) as
+// 0x00RRGGBB pixels, top row first; empty when it cannot be read.
+std::vector<DWORD> ReadDCPixels(HDC source, const RECT& area);
+
 // One pixel of the same read-back.
 DWORD ClientPixel(HWND window, int x, int y);

@@ -35,27 +35,11 @@ ClientPixels ClientPixels::Read(HWND window) {
 
 ClientPixels ClientPixels::FromDC(HDC dc, int width, int height) {
     ClientPixels read;
-    if (!dc || width <= 0 || height <= 0) return read;
-    read.m_width = width;
-    read.m_height = height;
-    HDC memory = CreateCompatibleDC(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const DWORD*>(bits);
-    read.m_pixels.assign(first, first + width * height);
-    for (DWORD& pixel : read.m_pixels) pixel &= 0x00FFFFFF;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    read.m_pixels = ReadDCPixels(dc, RECT{0, 0, width, height});
+    if (!read.m_pixels.empty()) {
+        read.m_width = width;
+        read.m_height = height;
+    }
     return read;
 }
 

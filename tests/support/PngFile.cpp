@@ -1,12 +1,9 @@
 #include "PngFile.h"
 
-#include <gdiplus.h>
-
 namespace PngFile {
+namespace {
 
-bool Save(const std::vector<DWORD>& pixels, int width, int height, const std::wstring& path) {
-    Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppRGB,
-                           reinterpret_cast<BYTE*>(const_cast<DWORD*>(pixels.data())));
+bool PngEncoder(CLSID& clsid) {
     UINT count = 0, size = 0;
     Gdiplus::GetImageEncodersSize(&count, &size);
     std::vector<BYTE> buffer(size);
@@ -14,10 +11,25 @@ bool Save(const std::vector<DWORD>& pixels, int width, int height, const std::ws
     Gdiplus::GetImageEncoders(count, size, encoders);
     for (UINT i = 0; i < count; ++i) {
         if (std::wstring(encoders[i].MimeType) == L"image/png") {
-            return bitmap.Save(path.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
+            clsid = encoders[i].Clsid;
+            return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool Save(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
+    CLSID png;
+    return PngEncoder(png) && bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+bool Save(const std::vector<DWORD>& pixels, int width, int height, const std::wstring& path) {
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) return false;
+    Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppRGB,
+                           reinterpret_cast<BYTE*>(const_cast<DWORD*>(pixels.data())));
+    return Save(bitmap, path);
 }
 
 } // namespace PngFile

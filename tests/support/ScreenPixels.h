@@ -16,9 +16,6 @@ std::vector<DWORD> Capture(const RECT& rect);
 // The same for a window's whole rectangle.
 std::vector<DWORD> CaptureWindow(HWND window);
 
-// Saves 0x00RRGGBB pixels, top row first, as a PNG; true when written.
-bool SavePng(const std::vector<DWORD>& pixels, int width, int height, const std::wstring& path);
-
 // The squared distance of two 0x00RRGGBB colours.
 int Distance2(DWORD a, DWORD b);
 

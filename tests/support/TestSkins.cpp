@@ -4,27 +4,10 @@
 #include <shlobj.h>
 
 #include "Manager.h"
+#include "PngFile.h"
 #include "TestEnvironment.h"
 
 namespace TestSkins {
-namespace {
-
-bool PngEncoder(CLSID& clsid) {
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, encoders);
-    for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(encoders[i].MimeType) == L"image/png") {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 std::wstring WriteStrip(const wchar_t* name, int frameWidth, int height,
                         const std::vector<DWORD>& frames) {
@@ -49,10 +32,7 @@ std::wstring WriteBorderedStrip(const wchar_t* name, int frameWidth, int height,
                                    frameWidth - 2 * borderWidth, height - 2 * borderWidth);
         }
     }
-    CLSID png;
-    if (!PngEncoder(png)) return std::wstring();
-    if (strip.Save((folder + file).c_str(), &png, nullptr) != Gdiplus::Ok) return std::wstring();
-    return file;
+    return PngFile::Save(strip, folder + file) ? file : std::wstring();
 }
 
 void Remove(const std::wstring& file) {

@@ -607,6 +607,7 @@ int PaintManager::OnPaint() {
     }
     DrawOverlay(memoryDC);
     ::RestoreDC(memoryDC, saved);
+    if (m_layered) KeepPresentedFrame(pixels, width, height);
 
     if (m_layered) {
         const LONG_PTR style = ::GetWindowLongPtrW(m_paintWnd, GWL_EXSTYLE);
@@ -630,6 +631,32 @@ int PaintManager::OnPaint() {
     // Bounds the paint rate of windows whose controls animate.
     ::Sleep(15);
     return 1;
+}
+
+void PaintManager::KeepPresentedFrame(const DWORD* bottomUp, int width, int height) {
+    ::GdiFlush();
+    m_presentedFrame.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const DWORD* row = bottomUp + static_cast<size_t>(height - 1 - y) * width;
+        std::copy(row, row + width, m_presentedFrame.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
+    m_presentedWidth = width;
+    m_presentedHeight = height;
+}
+
+bool PaintManager::GetPresentedColor(CPoint point, COLORREF& colour) const {
+    if (!m_layered || point.x < 0 || point.y < 0 || point.x >= m_presentedWidth ||
+        point.y >= m_presentedHeight) {
+        return false;
+    }
+    const DWORD pixel = m_presentedFrame[static_cast<size_t>(point.y) * m_presentedWidth + point.x];
+    const DWORD alpha = pixel >> 24;
+    auto channel = [&](int shift) -> BYTE {
+        const DWORD value = (pixel >> shift) & 0xFF;
+        return static_cast<BYTE>(alpha == 0 ? 0 : std::min<DWORD>(255, value * 255 / alpha));
+    };
+    colour = RGB(channel(16), channel(8), channel(0));
+    return true;
 }
 
 void PaintManager::DrawControl(HDC& hdc, CRect clip) {

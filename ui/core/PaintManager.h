@@ -121,6 +121,10 @@ public:
     int IsCaptured() const { return m_captured; }
     void SetLayeredWindow(int layered) { m_layered = layered; }
     int IsLayered() const { return m_layered; }
+    // The colour a layered window last showed at a client point: its
+    // window DC holds no picture to read back. False for a normal window,
+    // before the first paint and outside the client area.
+    bool GetPresentedColor(CPoint point, COLORREF& colour) const;
     void EnableWndDrag(int drag) { m_windowDrag = drag; }
     void SetCaptionRect(CRect rect) { m_captionRect = rect; }
     void GetCaptionRect(CRect& rect) const { rect = m_captionRect; }
@@ -360,6 +364,7 @@ private:
     };
 
     bool HasWindow() const;
+    void KeepPresentedFrame(const DWORD* bottomUp, int width, int height);
     // Replaces the background image by image (null or unreadable: none).
     int TakeBackImage(Gdiplus::Image* image);
     bool OnWindowThread() const;
@@ -399,6 +404,10 @@ private:
     HWND m_dropWindow = nullptr;
     bool m_dropFormatsAdded = false;
     int m_layered = 0;
+    // A layered window's last presented frame, top row first, premultiplied.
+    std::vector<DWORD> m_presentedFrame;
+    int m_presentedWidth = 0;
+    int m_presentedHeight = 0;
     Gdiplus::Image* m_backImage = nullptr;
     int m_backWidth = 0;
     int m_backHeight = 0;

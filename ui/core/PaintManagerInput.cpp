@@ -17,6 +17,23 @@ const CPoint kOutside(-1, -1);
 
 bool KeyIsDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
+// Whether control is root or lies in root's tree of children.
+bool LiesWithin(MControl* control, MControl* root) {
+    for (MControl* at = control; at && root; at = dynamic_cast<MControl*>(at->GetParantObject())) {
+        if (at == root) return true;
+    }
+    return false;
+}
+
+// A press that reaches the control holding the focus, or the container it
+// sits in, keeps the focus where it is: the container's routing hands it to
+// the child pressed, and a child pressed again must not lose it on the way
+// (a list's editor would close under the press that keeps it open).
+bool PressKeepsFocus(MControl* focus, MControl* hover, UINT flags, CPoint point) {
+    return focus && hover && hover->IsVisible() && hover->GetRresponse() && hover->PtInRect(point) &&
+           hover->OnCheckMouseResponse(flags, point) && LiesWithin(focus, hover);
+}
+
 } // namespace
 
 LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -157,7 +174,8 @@ void PaintManager::DropFocusOnPress() {
 }
 
 int PaintManager::OnLButtonDown(UINT flags, CPoint point) {
-    DropFocusOnPress();
+    const bool keepFocus = PressKeepsFocus(m_focusControl, m_hoverControl, flags, point);
+    if (!keepFocus) DropFocusOnPress();
     MControl* hover = m_hoverControl;
     if (hover && hover->IsVisible() && hover->GetRresponse() && hover->PtInRect(point) &&
         hover->OnCheckMouseResponse(flags, point)) {
@@ -168,7 +186,7 @@ int PaintManager::OnLButtonDown(UINT flags, CPoint point) {
             m_dragBitmap = hover->GetControlDropBitmap();
         }
         m_leftPressed = 1;
-        m_focusControl = hover;
+        if (!keepFocus) m_focusControl = hover;
         const int handled = hover->OnLButtonDown(flags, point);
         if (!m_captured &&
             (!m_hoverControl || m_hoverControl->OnCheckMouseResponse(flags, point))) {
@@ -222,11 +240,12 @@ int PaintManager::OnLButtonDblClk(UINT flags, CPoint point) { return RouteDouble
 int PaintManager::OnRButtonDblClk(UINT flags, CPoint point) { return RouteDoubleClick(flags, point, false); }
 
 int PaintManager::OnRButtonDown(UINT flags, CPoint point) {
-    DropFocusOnPress();
+    const bool keepFocus = PressKeepsFocus(m_focusControl, m_hoverControl, flags, point);
+    if (!keepFocus) DropFocusOnPress();
     MControl* hover = m_hoverControl;
     if (hover && hover->IsVisible() && hover->GetRresponse() && hover->PtInRect(point) &&
         hover->OnCheckMouseResponse(flags, point)) {
-        m_focusControl = hover;
+        if (!keepFocus) m_focusControl = hover;
         hover->OnRButtonDown(flags, point);
         if (!m_captured &&
             (!m_hoverControl || m_hoverControl->OnCheckMouseResponse(flags, point))) {

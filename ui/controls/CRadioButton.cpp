@@ -1,0 +1,191 @@
+#include "CRadioButton.h"
+
+#include <memory>
+
+#include "ButtonDrawing.h"
+#include "ButtonGroup.h"
+#include "CheckBoxLook.h"
+#include "ControlFactory.h"
+#include "ImgResInfo.h"
+#include "MRender.h"
+#include "PaintManager.h"
+#include "PelkMessages.h"
+
+namespace Pelk {
+namespace {
+
+using Look = CheckBoxLook;
+
+constexpr UINT kSpace = VK_SPACE;
+
+} // namespace
+
+CRadioButton::CRadioButton(MObject* parent, UINT id, CRect rect, const wchar_t* title,
+                           int visible, int enabled)
+    : MControlFont(parent, id, rect, title, visible, enabled, 1) {
+    m_tabStop = 1;
+    m_vAlignment = 4;
+    m_imageStates = Look::kSlices;
+    m_state = Look::Resting(0, enabled);
+}
+
+CRadioButton::~CRadioButton() = default;
+
+const wchar_t* CRadioButton::GetClassNameW() const { return L"RadioButton"; }
+
+int CRadioButton::SetImage(UINT resourceId, CString type, int states) {
+    if (!m_manager) return 0;
+    const ImgResInfo* record = m_manager->AddImgResInfo(resourceId, type, states, 1);
+    if (!record) return 0;
+    m_image = record->image;
+    m_imageWidth = record->width;
+    m_imageHeight = record->height;
+    m_imageStates = states;
+    return 1;
+}
+
+int CRadioButton::SetImage(const wchar_t* file, int states) {
+    if (!m_manager) return 0;
+    const ImgResInfo* record = m_manager->AddImgResInfo(file, states);
+    if (!record) return 0;
+    m_image = record->image;
+    m_imageWidth = record->width;
+    m_imageHeight = record->height;
+    m_imageStates = states;
+    return 1;
+}
+
+bool CRadioButton::ShowState(int state) {
+    if (state == m_state) return false;
+    m_state = state;
+    UpdateControl(0, 0);
+    return true;
+}
+
+int CRadioButton::SetCheck(int check) {
+    if (!m_enabled) return m_check;
+    const bool changed = check != m_check;
+    m_check = check;
+    m_state = Look::Resting(check, 1);
+    if (changed) {
+        ResetGroupCheck();
+        UpdateControl(0, 0);
+    }
+    return m_check;
+}
+
+void CRadioButton::SetControlCheck(int check) {
+    m_check = check;
+    m_state = check ? Look::kChecked : Look::kNormal;
+    UpdateControl(0, 0);
+}
+
+void CRadioButton::ClearByGroup() {
+    m_check = 0;
+    m_state = Look::kNormal;
+    UpdateControl(0, 0);
+}
+
+int CRadioButton::ResetGroupCheck() {
+    if (!m_parent) return 0;
+    return ButtonGroup::ForEachOtherMember(*this, GetChildLock(),
+                                           ButtonGroup::Scope::DialogOrParentControl,
+                                           [](CRadioButton& member) { member.ClearByGroup(); });
+}
+
+void CRadioButton::DrawControl(HDC& hdc, CRect) {
+    m_strip.Paint(hdc, Look::kSlices, m_state,
+                  [this](Gdiplus::Graphics& graphics, int slice, const CRect& sliceRect) {
+                      DrawSlice(graphics, slice, sliceRect);
+                  });
+}
+
+void CRadioButton::DrawSlice(Gdiplus::Graphics& graphics, int slice, const CRect& sliceRect) {
+    Look::DrawBox(graphics, *this, slice, sliceRect);
+    if (m_title.IsEmpty()) return;
+    std::unique_ptr<Gdiplus::Font> font(ButtonDrawing::CreateFont(*this));
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(ButtonDrawing::kTextFlags);
+    const Gdiplus::Size text = MRender::GetTextBounds(*font, format, m_title);
+    const int width = sliceRect.Width();
+    const int height = sliceRect.Height();
+    int dx = 0;
+    if (m_alignment == 1) dx = (width - text.Width) / 2;
+    if (m_alignment == 2) dx = width - text.Width;
+    int dy = 0;
+    if (m_vAlignment == 4) dy = (height - text.Height) / 2;
+    if (m_vAlignment == 8) dy = height - text.Height;
+    graphics.SetTextRenderingHint(m_renderingHint);
+    Gdiplus::SolidBrush brush(Look::TitleColour(*this, slice));
+    const Gdiplus::RectF layout(
+        static_cast<Gdiplus::REAL>(sliceRect.left + m_imageWidth + dx + Look::kTextGap),
+        static_cast<Gdiplus::REAL>(dy + 2),
+        static_cast<Gdiplus::REAL>(width - m_imageWidth - dx - 3),
+        static_cast<Gdiplus::REAL>(text.Height));
+    graphics.DrawString(m_title.GetString(), m_title.GetLength(), font.get(), layout, &format,
+                        &brush);
+}
+
+int CRadioButton::SetControlFocus(int focus) {
+    MControlFont::SetControlFocus(focus);
+    if (!m_visible || !m_enabled) return 0;
+    m_keyboardToggle = focus;
+    UpdateControl(1, 0);
+    return 1;
+}
+
+void CRadioButton::SetControlEnabled(int enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    m_state = Look::Resting(m_check, enabled);
+    UpdateControl(0, 0);
+}
+
+int CRadioButton::OnControlMouseMove(UINT, CPoint point) {
+    if (!m_enabled || m_pressing) return 0;
+    const bool inside = m_rect.PtInRect(point) != FALSE;
+    return ShowState(inside ? Look::Hover(m_check) : Look::Resting(m_check, 1)) ? 1 : 0;
+}
+
+int CRadioButton::OnControlLButtonDown(UINT, CPoint point) {
+    if (!m_enabled || !m_rect.PtInRect(point)) return 0;
+    m_pressing = 1;
+    if (m_check) m_keyboardToggle = 1;
+    return ShowState(Look::Pressed(m_check)) ? 1 : 0;
+}
+
+int CRadioButton::OnControlLButtonUp(UINT, CPoint point) {
+    const int wasPressing = m_pressing;
+    m_pressing = 0;
+    if (!m_enabled) return 0;
+    int state = Look::Resting(m_check, 1);
+    if (m_rect.PtInRect(point)) {
+        if (wasPressing) {
+            m_check = 1;
+            ResetGroupCheck();
+            SendMessageW(NOTIFY_CLICKED, 0, 0);
+        }
+        state = Look::Hover(m_check);
+    }
+    return ShowState(state) ? 1 : 0;
+}
+
+int CRadioButton::OnControlKeyDown(UINT vk, UINT, UINT modifiers) {
+    if (!m_keyboardToggle || vk != kSpace || modifiers != 0) return 0;
+    if (m_enabled) {
+        const bool changed = m_check != 1;
+        m_check = 1;
+        m_state = Look::kChecked;
+        if (changed) {
+            ResetGroupCheck();
+            UpdateControl(0, 0);
+        }
+    }
+    SendMessageW(NOTIFY_TOGGLED, 0, m_check);
+    return 1;
+}
+
+} // namespace Pelk
+
+PELK_REGISTER_CONTROL(CRadioButton, TitleVisibleEnabled)

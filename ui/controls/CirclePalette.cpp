@@ -1,0 +1,119 @@
+#include "CirclePalette.h"
+
+#include <cmath>
+
+#include "ControlFactory.h"
+#include "PaintManager.h"
+#include "PelkMessages.h"
+
+namespace Pelk {
+namespace {
+
+constexpr Gdiplus::ARGB kRingLight = 0xFEFFFFFF;
+constexpr Gdiplus::ARGB kRingShade = 0xFE808080;
+constexpr int kNormal = 0;
+constexpr int kHovered = 1;
+constexpr int kDragging = 2;
+
+} // namespace
+
+CirclePalette::CirclePalette(MObject* parent, UINT id, CRect rect, int visible, int enabled)
+    : MControlFont(parent, id, rect, L"", visible, enabled, 1) {}
+
+CirclePalette::~CirclePalette() = default;
+
+int CirclePalette::GetDistanse(CPoint point) const {
+    const int centreX = m_rect.left + m_rect.Width() / 2;
+    const int centreY = m_rect.top + m_rect.Height() / 2;
+    const double dx = point.x - centreX;
+    const double dy = point.y - centreY;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+}
+
+COLORREF CirclePalette::ColorUnderCursor() const {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    HWND window = m_manager ? m_manager->GetPaintWnd() : nullptr;
+    if (!window) return CLR_INVALID;
+    ::ScreenToClient(window, &cursor);
+    // A layered window's DC holds nothing to read: what it shows is the
+    // frame it last presented.
+    COLORREF shown = CLR_INVALID;
+    if (m_manager->IsLayered() && m_manager->GetPresentedColor(CPoint(cursor.x, cursor.y), shown)) {
+        return shown;
+    }
+    HDC dc = ::GetDC(window);
+    shown = ::GetPixel(dc, cursor.x, cursor.y);
+    ::ReleaseDC(window, dc);
+    return shown;
+}
+
+int CirclePalette::MoveThumbPos(CPoint point) {
+    if (GetDistanse(point) > kRadius) return 0;
+    m_lastX = point.x;
+    m_lastY = point.y;
+    const CRect thumb(point.x - 5, point.y - 5, point.x + 5, point.y + 5);
+    if (thumb == m_thumbRect) return 0;
+    m_thumbRect = thumb;
+    m_selectColor = ColorUnderCursor();
+    UpdateControl(1, 0);
+    SendMessageW(NOTIFY_COLOR_CHANGED, 0, m_selectColor);
+    return 0;
+}
+
+int CirclePalette::OnControlLButtonDown(UINT, CPoint point) {
+    if (!m_enabled) return 0;
+    if (m_thumbRect.PtInRect(point)) m_thumbState = kDragging;
+    MoveThumbPos(point);
+    return 0;
+}
+
+int CirclePalette::OnControlMouseMove(UINT, CPoint point) {
+    if (!m_enabled) return 0;
+    if (m_thumbState == kDragging) {
+        if (std::abs(point.x - m_lastX) > kDragSlack || std::abs(point.y - m_lastY) > kDragSlack) {
+            MoveThumbPos(point);
+        }
+        return 1;
+    }
+    m_thumbState = m_thumbRect.PtInRect(point) ? kHovered : kNormal;
+    return 0;
+}
+
+int CirclePalette::OnControlLButtonUp(UINT, CPoint point) {
+    if (!m_enabled) return 0;
+    m_thumbState = m_thumbRect.PtInRect(point) ? kHovered : kNormal;
+    return 0;
+}
+
+void CirclePalette::SetControlRect(CRect rect) {
+    if (rect == m_rect) return;
+    m_rect = rect;
+    m_thumbRect = CRect(rect.left + 100, rect.top + 30, rect.left + 110, rect.top + 40);
+    UpdateControl(1, 0);
+}
+
+void CirclePalette::RenderCache(HDC cache, int width, int height) {
+    Gdiplus::Graphics graphics(cache);
+    if (m_image) {
+        graphics.DrawImage(m_image, Gdiplus::Rect(0, 0, width, height), 0, 0, m_imageWidth,
+                           m_imageHeight, Gdiplus::UnitPixel);
+    }
+    if (m_thumbRect.IsRectEmpty()) return;
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    const int x = m_thumbRect.left - m_rect.left;
+    const int y = m_thumbRect.top - m_rect.top;
+    Gdiplus::Pen light{Gdiplus::Color(kRingLight), 1.0f};
+    Gdiplus::Pen shade{Gdiplus::Color(kRingShade), 1.0f};
+    graphics.DrawEllipse(&light, x, y, 8, 8);
+    graphics.DrawEllipse(&shade, x + 1, y + 1, 8, 8);
+}
+
+void CirclePalette::DrawControl(HDC& hdc, CRect) {
+    DrawCachedFrame(hdc, 0, 1,
+                    [this](HDC cache, int width, int height) { RenderCache(cache, width, height); });
+}
+
+} // namespace Pelk
+
+PELK_REGISTER_CONTROL(CirclePalette, VisibleEnabled)

@@ -1,0 +1,719 @@
+#include "KeyboardCtrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "CKeyboardTips.h"
+#include "ControlFactory.h"
+#include "MRender.h"
+#include "Manager.h"
+#include "PaintManager.h"
+#include "PelkMessages.h"
+
+namespace Pelk {
+namespace {
+
+constexpr Gdiplus::ARGB kNoneModeFill = 0xFF007ACC;
+constexpr Gdiplus::ARGB kKeyText = 0xFFFFFFFF;
+constexpr Gdiplus::ARGB kKeyShadow = 0xFF505050;
+constexpr Gdiplus::ARGB kCustomOutline = 0xFFFFFFFF;
+constexpr Gdiplus::ARGB kBandColour = 0xFF4CFF29;
+constexpr COLORREF kNewKeyColour = 0x0000E1FF;
+constexpr COLORREF kWhite = 0x00FFFFFF;
+constexpr COLORREF kMusicCyan = 0x00FFFF00;
+constexpr float kOutlineDivisor = 12.0f;
+constexpr float kOutlineWidth = 2.0f;
+constexpr float kBandWidth = 2.0f;
+// A band starts, and its corner follows, only past this distance.
+constexpr int kBandStep = 20;
+// A band narrower or lower than this marks no key.
+constexpr int kBandMinimum = 6;
+constexpr int kNoneModeFontSize = 10;
+// A key with both a name and an icon keeps this much of its bottom for the icon.
+constexpr int kIconBand = 20;
+constexpr int kTicksPerSpeed[] = {5, 4, 3, 2, 1};
+constexpr wchar_t kTipTitle[] = L"KeyboardTip Window";
+// WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN and 0x80, but not WS_VISIBLE:
+// a popup made visible takes the activation from the window under the pointer.
+constexpr DWORD kTipStyle = 0x96000080 & ~WS_VISIBLE;
+constexpr wchar_t kTipBackground[] = L"img_tip_bk.png";
+
+Gdiplus::ARGB OpaqueOf(COLORREF colour) {
+    return 0xFF000000u | (static_cast<Gdiplus::ARGB>(GetRValue(colour)) << 16) |
+           (static_cast<Gdiplus::ARGB>(GetGValue(colour)) << 8) | GetBValue(colour);
+}
+
+Gdiplus::RectF LayoutRect(int x, int y, int width, int height) {
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
+                          static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height));
+}
+
+} // namespace
+
+KeyboardCtrl::KeyboardCtrl(MObject* parent, UINT id, CRect rect, int visible)
+    : MPanel(parent, id, rect, visible) {
+    m_keyFormat = new Gdiplus::StringFormat();
+    m_keyFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
+    m_keyFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    m_keyTextBrush = new Gdiplus::SolidBrush(Gdiplus::Color(kKeyText));
+    m_shadowBrush = new Gdiplus::SolidBrush(Gdiplus::Color(kKeyShadow));
+}
+
+KeyboardCtrl::~KeyboardCtrl() {
+    if (m_tips) {
+        if (HWND tip = m_tips->GetSafeHwnd(); tip && ::IsWindow(tip)) m_tips->DestroyWindow();
+        delete m_tips;
+        m_tips = nullptr;
+    }
+    ClearItem();
+    delete m_picture;
+    delete m_keyTextBrush;
+    delete m_shadowBrush;
+    delete[] m_lightData;
+    delete m_keyFormat;
+}
+
+// --- framework operations ---------------------------------------------------------
+
+void KeyboardCtrl::InitControl(PaintManager* manager) {
+    MPanel::InitControl(manager);
+    if (manager) manager->AddMTimer(this);
+    SetControlRect(m_rect);
+}
+
+LRESULT KeyboardCtrl::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
+    return m_parent ? m_parent->OnBaseMessage(id, code, wParam, lParam) : 0;
+}
+
+void KeyboardCtrl::SetControlRect(CRect rect) {
+    m_rect = rect;
+    if (!m_rect.IsRectEmpty() && m_pictureWidth != 0 && m_pictureHeight != 0) PlacePicture();
+    Repaint();
+}
+
+int KeyboardCtrl::OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) {
+    return MControl::OnControlKeyDown(vk, repeat, modifiers);
+}
+
+void KeyboardCtrl::Repaint() {
+    if (m_visible && m_parent) m_parent->OnControlUpdate(m_rect, 1, this);
+}
+
+void KeyboardCtrl::Notify(UINT code, WPARAM wParam, LPARAM lParam) {
+    if (m_parent) m_parent->OnBaseMessage(m_id, code, wParam, lParam);
+}
+
+// The base's general-purpose flag, written by the tick thread and read by
+// the input handlers on the UI thread.
+bool KeyboardCtrl::IsTicked() const {
+    return std::atomic_ref<int>(const_cast<int&>(m_running)).load() != 0;
+}
+
+void KeyboardCtrl::MarkTicked() { std::atomic_ref<int>(m_running).store(1); }
+
+// --- placement and geometry ------------------------------------------------------------
+
+void KeyboardCtrl::PlacePicture() {
+    m_scale = 1.0;
+    m_pictureY = 0;
+    // May be negative: a picture wider than the control is cut on both sides.
+    m_pictureX = (m_rect.Width() - m_pictureWidth) / 2;
+}
+
+void KeyboardCtrl::SetWidthAndHeight(int width, int height) {
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+    if (!m_rect.IsRectEmpty()) PlacePicture();
+}
+
+CRect KeyboardCtrl::GetRealRect(CRect rect) {
+    rect.OffsetRect(m_pictureX, m_pictureY);
+    return rect;
+}
+
+CRect KeyboardCtrl::ClientRect(const KEY_INFO& key) const {
+    CRect rect(key.rect);
+    rect.OffsetRect(m_pictureX + m_rect.left, m_pictureY + m_rect.top);
+    return rect;
+}
+
+KEY_INFO* KeyboardCtrl::FindKey(unsigned long keyValue) {
+    for (KEY_INFO* key : m_keys) {
+        if (key->keyValue == keyValue) return key;
+    }
+    return nullptr;
+}
+
+KEY_INFO* KeyboardCtrl::KeyAt(int index) {
+    if (index < 0 || index >= static_cast<int>(m_keys.size())) return nullptr;
+    return m_keys[static_cast<size_t>(index)];
+}
+
+int KeyboardCtrl::HitTest(CPoint point) const {
+    // In list order: where keys overlap, the one added first is hit.
+    for (const KEY_INFO* key : m_keys) {
+        if (ClientRect(*key).PtInRect(point)) return key->index;
+    }
+    return -1;
+}
+
+// --- keys ----------------------------------------------------------------------------------
+
+int KeyboardCtrl::AddKeyItem(const wchar_t* name, const wchar_t* description, unsigned long keyValue,
+                             CRect rect, CString iconFile) {
+    auto* key = new KEY_INFO();
+    key->keyValue = keyValue;
+    key->name = name ? name : L"";
+    key->description = description ? description : L"";
+    key->rect = rect;
+    key->colour = kNewKeyColour;
+    if (!iconFile.IsEmpty()) {
+        CString path = GetSkinPath();
+        path += iconFile;
+        if (Gdiplus::Image* icon = MRender::LoadImageFromFile(path)) {
+            key->icon = icon;
+            key->iconWidth = static_cast<int>(icon->GetWidth());
+            key->iconHeight = static_cast<int>(icon->GetHeight());
+        }
+    }
+    CriticalSection::Guard guard(m_itemLock);
+    key->index = static_cast<int>(m_keys.size());
+    m_keys.push_back(key);
+    return key->index;
+}
+
+void KeyboardCtrl::ClearItem() {
+    std::vector<KEY_INFO*> freed;
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        freed.swap(m_keys);
+        m_hover = -1;
+        m_selected = -1;
+        for (KEY_INFO* key : freed) {
+            delete key->icon;
+            delete key;
+        }
+    }
+}
+
+std::vector<KEY_INFO*> KeyboardCtrl::GetKeyItems() {
+    CriticalSection::Guard guard(m_itemLock);
+    return m_keys;
+}
+
+std::vector<KEY_COLOR> KeyboardCtrl::GetKeyColors() {
+    std::vector<KEY_COLOR> colours;
+    CriticalSection::Guard guard(m_itemLock);
+    colours.reserve(m_keys.size());
+    for (const KEY_INFO* key : m_keys) colours.push_back({key->keyValue, key->colour});
+    return colours;
+}
+
+void KeyboardCtrl::SetKeyboardImage(CString file) {
+    delete m_picture;
+    CString path = GetSkinPath();
+    path += file;
+    m_picture = MRender::LoadImageFromFile(path);
+}
+
+void KeyboardCtrl::SetKeyboardCtrlMode(int mode) {
+    m_mode = mode;
+    Repaint();
+}
+
+// --- checks ------------------------------------------------------------------------------------
+
+void KeyboardCtrl::SetKeyCheck(unsigned long keyValue, int check) {
+    CriticalSection::Guard guard(m_itemLock);
+    if (KEY_INFO* key = FindKey(keyValue)) key->check = check;
+}
+
+void KeyboardCtrl::ResetAllItemCheck(int check) {
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        for (KEY_INFO* key : m_keys) key->check = check;
+    }
+    m_selected = -1;
+    Repaint();
+}
+
+void KeyboardCtrl::ResetAllItemCheck() { ResetAllItemCheck(0); }
+
+int KeyboardCtrl::GetCheckItemCount() {
+    CriticalSection::Guard guard(m_itemLock);
+    return static_cast<int>(
+        std::count_if(m_keys.begin(), m_keys.end(), [](const KEY_INFO* key) { return key->check != 0; }));
+}
+
+// --- colours -------------------------------------------------------------------------------------
+
+void KeyboardCtrl::SetKeyColor(unsigned long keyValue, COLORREF colour) {
+    CriticalSection::Guard guard(m_itemLock);
+    if (KEY_INFO* key = FindKey(keyValue)) key->colour = colour;
+}
+
+COLORREF KeyboardCtrl::GetKeyColor(unsigned long keyValue) {
+    CriticalSection::Guard guard(m_itemLock);
+    const KEY_INFO* key = FindKey(keyValue);
+    return key ? key->colour : 0;
+}
+
+void KeyboardCtrl::ResetAllItemsColor(COLORREF colour) {
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        for (KEY_INFO* key : m_keys) key->colour = colour;
+    }
+    Repaint();
+}
+
+void KeyboardCtrl::SetLightModeColor(int white, COLORREF colour) {
+    ResetAllItemsColor(white ? kWhite : colour);
+}
+
+void KeyboardCtrl::SetAllSelectColor(COLORREF colour) {
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        const int selected = m_selected;
+        for (KEY_INFO* key : m_keys) {
+            if (key->check || key->index == selected) key->colour = colour;
+        }
+    }
+    Repaint();
+}
+
+void KeyboardCtrl::SetMusicBrightness(int brightness) {
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        if (brightness == m_musicBrightness) return;
+        for (KEY_INFO* key : m_keys) key->colour = kMusicCyan;
+        m_musicBrightness = brightness;
+    }
+    Repaint();
+}
+
+// --- texts -----------------------------------------------------------------------------------------
+
+void KeyboardCtrl::SetKeyDesc(unsigned long keyValue, CString text) {
+    CriticalSection::Guard guard(m_itemLock);
+    if (KEY_INFO* key = FindKey(keyValue)) {
+        key->name = text;
+        key->description = text;
+    }
+}
+
+void KeyboardCtrl::SetTipKey(unsigned long keyValue, CString line1, CString line2) {
+    CriticalSection::Guard guard(m_itemLock);
+    if (KEY_INFO* key = FindKey(keyValue)) {
+        key->tipLine1 = line1;
+        key->tipLine2 = line2;
+    }
+}
+
+void KeyboardCtrl::ResetTipKey() {
+    CriticalSection::Guard guard(m_itemLock);
+    for (KEY_INFO* key : m_keys) {
+        key->tipLine1.Empty();
+        key->tipLine2.Empty();
+    }
+}
+
+void KeyboardCtrl::SetTips(KEY_INFO* key, CRect rect, bool show) {
+    if (!m_tipsEnabled) return;
+    if (!m_tips) {
+        if (!m_manager) return;
+        m_tips = new CKeyboardTips();
+        m_tips->Create(m_manager->GetPaintWnd(), kTipTitle, kTipStyle, 0, CRect());
+        m_tips->LoadBKImage(kTipBackground);
+    }
+    if (!show) {
+        m_tips->ShowWindow(SW_HIDE);
+        return;
+    }
+    if (!key) return;
+    // The texts are copied under the lock (the worker may be changing the
+    // tip lines); the popup is called once it is released.
+    CString first;
+    CString second;
+    CString third;
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        first = key->description;
+        if (key->tipLine1.IsEmpty() && key->tipLine2.IsEmpty()) {
+            second = m_title;
+            third = key->description;
+        } else {
+            second = key->tipLine1;
+            third = key->tipLine2;
+        }
+    }
+    POINT anchor{rect.left + (rect.right - rect.left) / 2, rect.top};
+    if (m_manager) ::ClientToScreen(m_manager->GetPaintWnd(), &anchor);
+    m_tips->SetAirBladderMsg(first, second, third, anchor);
+    // Without taking the activation: an active tip would deactivate the
+    // window, whose paint manager then drops the hover, which hides the tip
+    // again on the next move; and the window's focused field would lose the
+    // keyboard.
+    m_tips->ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+// --- mouse -------------------------------------------------------------------------------------------
+
+void KeyboardCtrl::ClearBand() {
+    m_bandActive = 0;
+    m_bandStartX = m_bandStartY = 0;
+    m_bandX = m_bandY = 0;
+}
+
+int KeyboardCtrl::OnControlMouseMove(UINT flags, CPoint point) {
+    if (!m_enabled) return 0;
+    if (m_frameSelect && (flags & (MK_LBUTTON | MK_RBUTTON))) {
+        if (m_rect.PtInRect(point) &&
+            (std::abs(point.x - m_bandX) > kBandStep || std::abs(point.y - m_bandY) > kBandStep)) {
+            m_bandX = point.x;
+            m_bandY = point.y;
+            m_bandActive = 1;
+            CalFrameSelect();
+            Repaint();
+        }
+        return 1;
+    }
+
+    const int before = m_hover;
+    KEY_INFO* tipKey = nullptr;
+    CRect tipRect;
+    bool hideTip = false;
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        if (!m_rect.PtInRect(point)) {
+            m_hover = -1;
+            hideTip = true;
+        } else {
+            if (KEY_INFO* hovered = KeyAt(m_hover)) {
+                const CRect rect = ClientRect(*hovered);
+                if (rect.PtInRect(point)) {
+                    tipKey = hovered;
+                    tipRect = rect;
+                } else {
+                    m_hover = -1;
+                    hideTip = true;
+                }
+            } else {
+                m_hover = -1;
+            }
+            if (!tipKey && m_hover < 0) m_hover = HitTest(point);
+        }
+    }
+    if (tipKey) {
+        SetTips(tipKey, tipRect, true);
+        return 1;
+    }
+    if (hideTip) SetTips(nullptr, CRect(), false);
+    if (m_hover != before && !IsTicked()) {
+        Repaint();
+        return 1;
+    }
+    return 0;
+}
+
+int KeyboardCtrl::OnControlLButtonDown(UINT, CPoint point) {
+    if (!m_enabled) return 0;
+    if (m_bandActive) {
+        m_bandActive = 0;
+        Repaint();
+    }
+    const int before = m_selected;
+    if (m_rect.PtInRect(point)) {
+        m_bandStartX = m_bandX = point.x;
+        m_bandStartY = m_bandY = point.y;
+        m_selected = m_hover;
+    } else {
+        ClearBand();
+    }
+    if (m_selected != before && !IsTicked() && m_visible) Repaint();
+    return 1;
+}
+
+int KeyboardCtrl::OnControlLButtonUp(UINT, CPoint point) {
+    if (!m_enabled) return 0;
+    if (m_bandActive) {
+        ClearBand();
+        Repaint();
+    }
+    if (!m_rect.PtInRect(point)) return 1;
+    m_currentKeyValue = 0;
+    int index = -1;
+    unsigned long value = 0;
+    bool toggled = false;
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        if (KEY_INFO* key = KeyAt(m_selected)) {
+            if (m_mode == kModeUserLight) {
+                key->colour = key->colour == 0 ? m_customColour.load() : 0;
+                toggled = true;
+            }
+            index = key->index;
+            value = key->keyValue;
+        }
+    }
+    if (toggled) Repaint();
+    m_currentKeyValue = value;
+    Notify(NOTIFY_CLICKED, static_cast<WPARAM>(index), static_cast<LPARAM>(value));
+    return 1;
+}
+
+int KeyboardCtrl::OnControlRButtonDown(UINT, CPoint point) {
+    if (!m_enabled || !m_frameSelect) return 0;
+    if (m_rect.PtInRect(point)) {
+        // Only the start moves: the corner stays where the last band or
+        // left press left it.
+        m_bandStartX = point.x;
+        m_bandStartY = point.y;
+    } else {
+        ClearBand();
+    }
+    return 1;
+}
+
+int KeyboardCtrl::OnControlRButtonUp(UINT, CPoint point) {
+    if (!m_enabled) return 0;
+    if (m_bandActive) {
+        ClearBand();
+        Notify(NOTIFY_SELECTION_ENDED, 0, 0);
+        Repaint();
+        return 1;
+    }
+    const int before = m_selected;
+    if (m_rect.PtInRect(point)) {
+        int index = -1;
+        unsigned long value = 0;
+        {
+            CriticalSection::Guard guard(m_itemLock);
+            if (const KEY_INFO* key = KeyAt(m_hover)) {
+                index = key->index;
+                value = key->keyValue;
+            }
+        }
+        m_selected = m_hover;
+        m_currentKeyValue = value;
+        Notify(NOTIFY_RBUTTON_UP, static_cast<WPARAM>(index), static_cast<LPARAM>(value));
+    }
+    if (m_selected != before && m_visible) Repaint();
+    return 1;
+}
+
+void KeyboardCtrl::CalFrameSelect() {
+    CRect band(std::min(m_bandStartX, m_bandX), std::min(m_bandStartY, m_bandY),
+               std::max(m_bandStartX, m_bandX), std::max(m_bandStartY, m_bandY));
+    if (band.Width() < kBandMinimum || band.Height() < kBandMinimum) band.SetRectEmpty();
+    CriticalSection::Guard guard(m_itemLock);
+    for (KEY_INFO* key : m_keys) {
+        const CRect rect = ClientRect(*key);
+        CRect meet;
+        key->check = meet.IntersectRect(&rect, &band) && !meet.IsRectEmpty() ? 1 : 0;
+    }
+}
+
+// --- light preview ---------------------------------------------------------------------------------
+
+void KeyboardCtrl::SetLightModeData(unsigned char* data, int length) {
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        delete[] m_lightData;
+        m_lightData = nullptr;
+        m_lightLength = 0;
+        m_frameIndex = 0;
+        m_frameCount = 0;
+        if (data && length > 0) {
+            m_lightData = new unsigned char[static_cast<size_t>(length)];
+            std::memcpy(m_lightData, data, static_cast<size_t>(length));
+            m_lightLength = length;
+            const int keys = static_cast<int>(m_keys.size());
+            m_frameCount = keys > 0 ? length / keys : 0;
+        }
+    }
+    Repaint();
+}
+
+void KeyboardCtrl::SetLightSpeed(int speed) {
+    m_ticksPerFrame = speed >= 0 && speed < static_cast<int>(std::size(kTicksPerSpeed))
+                          ? kTicksPerSpeed[speed]
+                          : 1;
+}
+
+int KeyboardCtrl::GetFrameIndex() {
+    CriticalSection::Guard guard(m_itemLock);
+    return m_frameIndex;
+}
+
+int KeyboardCtrl::GetFrameCount() {
+    CriticalSection::Guard guard(m_itemLock);
+    return m_frameCount;
+}
+
+int KeyboardCtrl::OnControlTimer() {
+    MarkTicked();
+    if (!m_visible) return 0;
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        if (m_mode != kModeLight) return 1;
+        if (m_frameCount <= 0) return 0;
+        if (++m_tickCounter < m_ticksPerFrame) return 1;
+        if (++m_frameIndex >= m_frameCount) m_frameIndex = 0;
+        m_tickCounter = 0;
+    }
+    // Off the UI thread this only marks the picture stale and invalidates.
+    Repaint();
+    return 1;
+}
+
+// --- drawing ---------------------------------------------------------------------------------------
+
+void KeyboardCtrl::DrawControl(HDC& hdc, CRect) {
+    const int width = m_rect.Width();
+    const int height = m_rect.Height();
+    if (width <= 0 || height <= 0) return;
+    if (!m_update || !m_memDC) {
+        // Kept from the original design: bounds how often the picture can be
+        // re-rendered when repaint requests pour in from other threads.
+        ::Sleep(1);
+        UpdateMemDC(hdc, width, height);
+        if (!m_memDC) return;
+        ::BitBlt(m_memDC, 0, 0, width, height, hdc, m_rect.left, m_rect.top, SRCCOPY);
+        ::GdiFlush();
+        if (m_memBits) {
+            // GDI+ over the cache's own pixels: Wine's GDI+ draws into a
+            // bitmap in place, where on a DC it blends every shape through
+            // a scratch copy, several times slower.
+            Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB,
+                                   reinterpret_cast<BYTE*>(m_memBits));
+            Gdiplus::Graphics graphics(&canvas);
+            DrawMode(graphics);
+        } else {
+            Gdiplus::Graphics graphics(m_memDC);
+            DrawMode(graphics);
+        }
+    }
+    ::BitBlt(hdc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
+    // Straight onto the target, so that dragging needs no re-render.
+    if (m_bandActive && m_mode == kModeCustomKey) DrawBand(hdc);
+}
+
+void KeyboardCtrl::DrawMode(Gdiplus::Graphics& graphics) {
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+    switch (m_mode) {
+    case kModeNone: DrawNoneMode(graphics); break;
+    case kModeCustomKey: DrawCustomMode(graphics); break;
+    case kModeLight: DrawLightMode(graphics); break;
+    case kModeUserLight: DrawUserLightMode(graphics); break;
+    case kModeMusic: DrawMusicMode(graphics); break;
+    default: break;
+    }
+}
+
+void KeyboardCtrl::DrawBand(HDC hdc) {
+    Gdiplus::Graphics graphics(hdc);
+    Gdiplus::Pen pen(Gdiplus::Color(kBandColour), kBandWidth);
+    pen.SetDashStyle(Gdiplus::DashStyleDot);
+    graphics.DrawRectangle(&pen, std::min(m_bandStartX, m_bandX), std::min(m_bandStartY, m_bandY),
+                           std::abs(m_bandStartX - m_bandX), std::abs(m_bandStartY - m_bandY));
+}
+
+void KeyboardCtrl::DrawNoneMode(Gdiplus::Graphics& graphics) {
+    Gdiplus::SolidBrush fill{Gdiplus::Color(kNoneModeFill)};
+    Gdiplus::FontFamily* family = GetFontFamily(m_fontName);
+    // Without the family the names are left out (GDI+ refuses a font of
+    // none); the boxes are still drawn.
+    Gdiplus::Font font(family, static_cast<Gdiplus::REAL>(kNoneModeFontSize * m_scale), m_fontStyle,
+                       Gdiplus::UnitPixel);
+    CriticalSection::Guard guard(m_itemLock);
+    for (KEY_INFO* key : m_keys) {
+        CRect inner = GetRealRect(CRect(key->rect));
+        inner.DeflateRect(1, 1);
+        graphics.FillRectangle(&fill, inner.left, inner.top, inner.Width(), inner.Height());
+        DrawTextAndIcon(graphics, font, key, inner);
+    }
+}
+
+void KeyboardCtrl::DrawTextAndIcon(Gdiplus::Graphics& graphics, Gdiplus::Font& font, KEY_INFO* key,
+                                   CRect rect) {
+    const bool hasName = !key->name.IsEmpty();
+    auto drawName = [&](int layoutHeight) {
+        graphics.DrawString(key->name, key->name.GetLength(), &font,
+                            LayoutRect(rect.left + 1, rect.top + 1, rect.Width(), layoutHeight), m_keyFormat,
+                            m_shadowBrush);
+        graphics.DrawString(key->name, key->name.GetLength(), &font,
+                            LayoutRect(rect.left, rect.top, rect.Width(), layoutHeight), m_keyFormat,
+                            m_keyTextBrush);
+    };
+    if (!key->icon) {
+        drawName(rect.Height());
+        return;
+    }
+    if (!hasName) {
+        graphics.DrawImage(key->icon, rect.left + (rect.Width() - key->iconWidth) / 2,
+                           rect.top + (rect.Height() - key->iconHeight) / 2, key->iconWidth, key->iconHeight);
+        return;
+    }
+    drawName(rect.Height() - kIconBand);
+    graphics.DrawImage(key->icon, rect.left + (rect.Width() - key->iconWidth) / 2, rect.bottom - kIconBand,
+                       key->iconWidth, key->iconHeight);
+}
+
+Gdiplus::ARGB KeyboardCtrl::CustomOutline(const KEY_INFO& key) const {
+    const bool shown = key.check != 0 || key.index == m_hover || key.index == m_selected;
+    return shown ? kCustomOutline : 0;
+}
+
+Gdiplus::ARGB KeyboardCtrl::LightOutline(const KEY_INFO& key) const {
+    Gdiplus::ARGB alpha = 255;
+    if (m_lightData) {
+        // Keys added after the frames were set read past them: missing
+        // bytes look like no data at all.
+        const long long at = static_cast<long long>(m_keys.size()) * m_frameIndex + key.index;
+        if (at < m_lightLength) alpha = m_lightData[at];
+    }
+    return (alpha << 24) | 0x0000FFFFu;
+}
+
+Gdiplus::ARGB KeyboardCtrl::ColourOutline(const KEY_INFO& key) const { return OpaqueOf(key.colour); }
+
+void KeyboardCtrl::DrawPictureAndOutlines(Gdiplus::Graphics& graphics, OutlineColour outline) {
+    // Without a picture there is nothing to outline keys on.
+    if (!m_picture) return;
+    graphics.DrawImage(m_picture, Gdiplus::Rect(m_pictureX, m_pictureY, m_pictureWidth, m_pictureHeight), 0, 0,
+                       m_pictureWidth, m_pictureHeight, Gdiplus::UnitPixel);
+    CriticalSection::Guard guard(m_itemLock);
+    const bool customKey = m_mode == kModeCustomKey;
+    for (const KEY_INFO* key : m_keys) {
+        const Gdiplus::ARGB colour = (this->*outline)(*key);
+        if (customKey && colour == 0) continue;
+        const CRect rect = GetRealRect(CRect(key->rect));
+        // Outlines only: the picture's own keycap shows through.
+        MRender::DrawRoundRectange(graphics, static_cast<float>(rect.left), static_cast<float>(rect.top),
+                                   static_cast<float>(rect.Width()), static_cast<float>(rect.Height()),
+                                   kOutlineDivisor, colour, kOutlineWidth, false, 0);
+    }
+}
+
+void KeyboardCtrl::DrawCustomMode(Gdiplus::Graphics& graphics) {
+    DrawPictureAndOutlines(graphics, &KeyboardCtrl::CustomOutline);
+}
+
+void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& graphics) {
+    DrawPictureAndOutlines(graphics, &KeyboardCtrl::LightOutline);
+}
+
+void KeyboardCtrl::DrawUserLightMode(Gdiplus::Graphics& graphics) {
+    DrawPictureAndOutlines(graphics, &KeyboardCtrl::ColourOutline);
+}
+
+void KeyboardCtrl::DrawMusicMode(Gdiplus::Graphics& graphics) {
+    DrawPictureAndOutlines(graphics, &KeyboardCtrl::ColourOutline);
+}
+
+} // namespace Pelk
+
+PELK_REGISTER_CONTROL(KeyboardCtrl, Visible)
