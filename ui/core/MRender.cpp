@@ -41,12 +41,14 @@ void drawNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRec
     Gdiplus::ImageAttributes mirrored;
     mirrored.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     for (const GridPiece& p : pieces) {
-        // A stretched side reaches a hundredth of a pixel past both ends:
+        // A stretched side reaches a quarter pixel past both ends:
         // Wine's GDI+ rounds the start of many scaled integer rectangles up
         // and leaves their first column or row undrawn, a seam between a
         // corner and its edge. Sides drawn at their own size stay exact.
-        const float growX = p.dstWidth != p.srcWidth ? 0.01f : 0.0f;
-        const float growY = p.dstHeight != p.srcHeight ? 0.01f : 0.0f;
+        // A hundredth is lost to float rounding from x = 600 or so on; a
+        // quarter is not and still ends inside the last pixel.
+        const float growX = p.dstWidth != p.srcWidth ? 0.25f : 0.0f;
+        const float growY = p.dstHeight != p.srcHeight ? 0.25f : 0.0f;
         const Gdiplus::RectF destination(p.dstX - growX, p.dstY - growY, p.dstWidth + 2 * growX,
                                          p.dstHeight + 2 * growY);
         graphics.DrawImage(image, destination, static_cast<Gdiplus::REAL>(p.srcX),
