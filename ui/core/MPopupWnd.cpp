@@ -90,9 +90,14 @@ int MPopupWnd::OnWindowPosChanging(WINDOWPOS*) { return 0; }
 
 int MPopupWnd::OnWindowPosChanged(WINDOWPOS* position) {
     if (!position) return 1;
-    // The frame refresh below sends WM_WINDOWPOSCHANGED again; that nested
-    // round only passes the new place on, or it would never end.
-    if (!m_inPosChanged && IsLive()) {
+    // The frame refresh below sends WM_WINDOWPOSCHANGED again, and so does
+    // every UpdateLayeredWindow of a layered popup's paint (whose repaint
+    // request would come back here): a place already handled is left alone,
+    // or the rounds would never end.
+    const CRect place(position->x, position->y, position->x + position->cx, position->y + position->cy);
+    if (m_inPosChanged || place == m_lastPlace) return 1;
+    m_lastPlace = place;
+    if (IsLive()) {
         m_inPosChanged = true;
         ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);

@@ -111,6 +111,8 @@ private:
     // Set while OnWindowPosChanged runs: its own frame refresh sends
     // WM_WINDOWPOSCHANGED again, which must not refresh once more.
     bool m_inPosChanged = false;
+    // The last place OnWindowPosChanged passed on.
+    CRect m_lastPlace;
 };
 
 } // namespace Pelk
