@@ -595,10 +595,15 @@ int PaintManager::OnPaint() {
     DrawCaret(memoryDC, m_layered ? client : update);
 
     if (m_layered) {
-        // GDI leaves alpha 0 where it drew text and lines: make those opaque.
-        forEachUpdatePixel([](DWORD& pixel) {
-            if ((pixel & 0xFF000000u) == 0 && (pixel & 0x00FFFFFFu) != 0) pixel |= 0xFF000000u;
-        });
+        // GDI leaves alpha 0 where it drew text and lines: make those opaque,
+        // over the whole buffer, since a layered window presents all of it
+        // however small the update was (a caret blink, say).
+        for (int y = 0; y < height; ++y) {
+            DWORD* row = pixels + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) {
+                if ((row[x] & 0xFF000000u) == 0 && (row[x] & 0x00FFFFFFu) != 0) row[x] |= 0xFF000000u;
+            }
+        }
     }
     DrawOverlay(memoryDC);
     ::RestoreDC(memoryDC, saved);
