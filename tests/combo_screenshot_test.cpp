@@ -18,6 +18,7 @@
 #include "Manager.h"
 #include "MenuItem.h"
 #include "MenuWnd.h"
+#include "PngFile.h"
 #include "ProbeDialog.h"
 #include "ScopedControlClass.h"
 #include "ScreenPixels.h"
@@ -83,7 +84,7 @@ TEST(ComboScreenshot, DropDownMenuAndEditWithTheSkinSet) {
     const std::vector<DWORD> pixels = ScreenPixels::Capture(area);
     std::wstring folder = std::wstring(Pelk::GetModulePath().GetString()) + L"test-shots";
     ::CreateDirectoryW(folder.c_str(), nullptr);
-    EXPECT_TRUE(ScreenPixels::SavePng(pixels, area.right, area.bottom, folder + L"\\combo_family.png"));
+    EXPECT_TRUE(PngFile::Save(pixels, area.right, area.bottom, folder + L"\\combo_family.png"));
 
     // One lit row in the drop-down, with its text.
     RECT dropRect{};
@@ -110,7 +111,7 @@ TEST(ComboScreenshot, DropDownMenuAndEditWithTheSkinSet) {
     ::UpdateWindow(menuWindow);
     dialog.Pump();
     const std::vector<DWORD> menuPixels = ScreenPixels::Capture(area);
-    EXPECT_TRUE(ScreenPixels::SavePng(menuPixels, area.right, area.bottom, folder + L"\\combo_family_menu.png"));
+    EXPECT_TRUE(PngFile::Save(menuPixels, area.right, area.bottom, folder + L"\\combo_family_menu.png"));
     // The menu's hovered entry is lit too.
     RECT menuRect{};
     ::GetWindowRect(menuWindow, &menuRect);
