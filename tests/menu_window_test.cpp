@@ -231,6 +231,12 @@ TEST_F(MenuWindowTest, EntriesShowHighlightIconFramesAndGreyWhenDisabled) {
     menu->AddMenu(L"Disabled", 607);
     Pelk::MenuItem* disabled = Entry(menu, 607);
     disabled->SetControlEnabled(0);
+    // The real cursor goes there first: the system tracks the pointer's
+    // leaving by where it really is, and a leave would end the hover.
+    POINT onEntry{100, 58};
+    ::ClientToScreen(menu->GetSafeHwnd(), &onEntry);
+    ::SetCursorPos(onEntry.x, onEntry.y);
+    dialog->Pump();
     Entry(menu, 606)->OnControlMouseMove(0, CPoint(100, 58));
     EXPECT_EQ(Entry(menu, 606)->GetState(), 1);
     ClientPixels pixels = Look();
