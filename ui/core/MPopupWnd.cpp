@@ -23,12 +23,7 @@ LRESULT MPopupWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 int MPopupWnd::PreTranslateMessage(MSG*) { return 0; }
 
 int MPopupWnd::OnInitDialog() {
-    m_paintManager.Init(m_hWnd, this);
-    // A press on the popup's background must not start moving it.
-    m_paintManager.EnableWndDrag(0);
-    CRect client;
-    if (IsLive()) ::GetClientRect(m_hWnd, &client);
-    InitUI(client);
+    InitPopupWindow(*this, m_paintManager, m_hWnd);
     return 1;
 }
 
@@ -43,12 +38,12 @@ void MPopupWnd::UISize(CRect) {}
 LRESULT MPopupWnd::OnMessage(UINT, UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT MPopupWnd::OnUserCloseWindow(WPARAM wParam, LPARAM lParam) {
-    if (HasHandle()) PostMessageW(WM_CLOSE, wParam, lParam);
+    PostPopupClose(*this, wParam, lParam);
     return 1;
 }
 
 void MPopupWnd::CloseWindow() {
-    if (HasHandle()) PostMessageW(WM_CLOSE, 0, 0);
+    PostPopupClose(*this, 0, 0);
 }
 
 int MPopupWnd::OnCreate(CREATESTRUCTW*) {
@@ -57,11 +52,7 @@ int MPopupWnd::OnCreate(CREATESTRUCTW*) {
 }
 
 int MPopupWnd::OnSize(UINT, int, int) {
-    CRect client;
-    const bool live = IsLive();
-    if (live) ::GetClientRect(m_hWnd, &client);
-    UISize(client);
-    if (live) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ResizePopup(*this, m_hWnd);
     return 0;
 }
 
@@ -82,32 +73,14 @@ int MPopupWnd::OnNcCalcSize(int, NCCALCSIZE_PARAMS*) { return 0; }
 
 int MPopupWnd::OnNcActivate(int active) {
     // Losing activation (a click elsewhere, another application) closes it.
-    if (!active && HasHandle()) PostMessageW(WM_CLOSE, 0, 0);
+    if (!active) PostPopupClose(*this, 0, 0);
     return 1;
 }
 
 int MPopupWnd::OnWindowPosChanging(WINDOWPOS*) { return 0; }
 
 int MPopupWnd::OnWindowPosChanged(WINDOWPOS* position) {
-    if (!position) return 1;
-    // The frame refresh below sends WM_WINDOWPOSCHANGED again, and so does
-    // every UpdateLayeredWindow of a layered popup's paint (whose repaint
-    // request would come back here): a place already handled is left alone,
-    // or the rounds would never end.
-    const CRect place(position->x, position->y, position->x + position->cx, position->y + position->cy);
-    if (m_inPosChanged || place == m_lastPlace) return 1;
-    m_lastPlace = place;
-    if (IsLive()) {
-        m_inPosChanged = true;
-        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0,
-                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);
-        m_inPosChanged = false;
-    }
-    if (HasHandle()) {
-        SendMessageW(WM_MOVE, 0, MAKELPARAM(position->x, position->y));
-        SendMessageW(WM_SIZE, 0, MAKELPARAM(position->cx, position->cy));
-    }
-    OnSize(0, position->cx, position->cy);
+    if (position) PopupPlaceChanged(*this, m_hWnd, *position, m_inPosChanged, m_lastPlace);
     return 1;
 }
 

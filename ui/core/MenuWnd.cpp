@@ -255,11 +255,7 @@ LRESULT MenuWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 int MenuWnd::PreTranslateMessage(MSG*) { return 0; }
 
 int MenuWnd::OnInitDialog() {
-    m_paintManager.Init(m_hWnd, this);
-    m_paintManager.EnableWndDrag(0);
-    CRect client;
-    if (IsLive()) ::GetClientRect(m_hWnd, &client);
-    InitUI(client);
+    InitPopupWindow(*this, m_paintManager, m_hWnd);
     return 1;
 }
 
@@ -268,12 +264,12 @@ void MenuWnd::OnDestroyMessage(HWND) { PostNcDestroy(); }
 MObject* MenuWnd::GetParent() { return m_parent; }
 
 LRESULT MenuWnd::OnUserCloseWindow(WPARAM wParam, LPARAM lParam) {
-    if (HasHandle()) PostMessageW(WM_CLOSE, wParam, lParam);
+    PostPopupClose(*this, wParam, lParam);
     return 1;
 }
 
 void MenuWnd::CloseWindow() {
-    if (HasHandle()) PostMessageW(WM_CLOSE, 0, 0);
+    PostPopupClose(*this, 0, 0);
 }
 
 int MenuWnd::OnCreate(CREATESTRUCTW*) {
@@ -282,11 +278,7 @@ int MenuWnd::OnCreate(CREATESTRUCTW*) {
 }
 
 int MenuWnd::OnSize(UINT, int, int) {
-    CRect client;
-    const bool live = IsLive();
-    if (live) ::GetClientRect(m_hWnd, &client);
-    UISize(client);
-    if (live) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ResizePopup(*this, m_hWnd);
     return 0;
 }
 
@@ -306,32 +298,14 @@ int MenuWnd::OnGetMinMaxInfo(MINMAXINFO*) { return 0; }
 int MenuWnd::OnNcCalcSize(int, NCCALCSIZE_PARAMS*) { return 0; }
 
 int MenuWnd::OnNcActivate(int active) {
-    if (!active && HasHandle()) PostMessageW(WM_CLOSE, 0, 0);
+    if (!active) PostPopupClose(*this, 0, 0);
     return 1;
 }
 
 int MenuWnd::OnWindowPosChanging(WINDOWPOS*) { return 0; }
 
 int MenuWnd::OnWindowPosChanged(WINDOWPOS* position) {
-    if (!position) return 1;
-    // The frame refresh below sends WM_WINDOWPOSCHANGED again, and so does
-    // every UpdateLayeredWindow of a layered popup's paint (whose repaint
-    // request would come back here): a place already handled is left alone,
-    // or the rounds would never end.
-    const CRect place(position->x, position->y, position->x + position->cx, position->y + position->cy);
-    if (m_inPosChanged || place == m_lastPlace) return 1;
-    m_lastPlace = place;
-    if (IsLive()) {
-        m_inPosChanged = true;
-        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0,
-                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);
-        m_inPosChanged = false;
-    }
-    if (HasHandle()) {
-        SendMessageW(WM_MOVE, 0, MAKELPARAM(position->x, position->y));
-        SendMessageW(WM_SIZE, 0, MAKELPARAM(position->cx, position->cy));
-    }
-    OnSize(0, position->cx, position->cy);
+    if (position) PopupPlaceChanged(*this, m_hWnd, *position, m_inPosChanged, m_lastPlace);
     return 1;
 }
 

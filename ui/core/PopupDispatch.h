@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "CPoint.h"
+#include "CRect.h"
 #include "PaintManager.h"
 #include "PelkMessages.h"
 
@@ -100,6 +101,60 @@ inline void FixPopupStyles(HWND hwnd) {
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
     ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>((style & 0xFF3BFFFF) | 0x06000008));
     ::SetWindowLongW(hwnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+}
+
+// The handlers the popups share (each popup's own handler forwards here, so
+// either class may still be overridden one handler at a time).
+
+// A close is always posted: the request mostly comes from inside a handler
+// of one of the popup's own controls, which must return before they go.
+template <class Popup>
+void PostPopupClose(Popup& popup, WPARAM wParam, LPARAM lParam) {
+    popup.PostMessageW(WM_CLOSE, wParam, lParam);
+}
+
+// The paint manager takes the window, a press on the background must not
+// start moving the popup, and the controls are made for the client area.
+template <class Popup>
+void InitPopupWindow(Popup& popup, PaintManager& paintManager, HWND hwnd) {
+    paintManager.Init(hwnd, &popup);
+    paintManager.EnableWndDrag(0);
+    CRect client;
+    if (hwnd && ::IsWindow(hwnd)) ::GetClientRect(hwnd, &client);
+    popup.InitUI(client);
+}
+
+// The controls are laid out again for the new client area, which is then
+// drawn anew as a whole.
+template <class Popup>
+void ResizePopup(Popup& popup, HWND hwnd) {
+    CRect client;
+    const bool live = hwnd && ::IsWindow(hwnd);
+    if (live) ::GetClientRect(hwnd, &client);
+    popup.UISize(client);
+    if (live) ::InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// A moved or resized popup refreshes its frame and passes the new place on
+// as WM_MOVE and WM_SIZE. The frame refresh sends WM_WINDOWPOSCHANGED again,
+// and so does every UpdateLayeredWindow of a layered popup's paint (whose
+// repaint request would come back here): a place already handled is left
+// alone, or the rounds would never end. inPosChanged and lastPlace are the
+// popup's own state between calls.
+template <class Popup>
+void PopupPlaceChanged(Popup& popup, HWND hwnd, const WINDOWPOS& position, bool& inPosChanged, CRect& lastPlace) {
+    const CRect place(position.x, position.y, position.x + position.cx, position.y + position.cy);
+    if (inPosChanged || place == lastPlace) return;
+    lastPlace = place;
+    if (hwnd && ::IsWindow(hwnd)) {
+        inPosChanged = true;
+        ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);
+        inPosChanged = false;
+    }
+    popup.SendMessageW(WM_MOVE, 0, MAKELPARAM(position.x, position.y));
+    popup.SendMessageW(WM_SIZE, 0, MAKELPARAM(position.cx, position.cy));
+    popup.OnSize(0, position.cx, position.cy);
 }
 
 } // namespace Pelk
