@@ -14,8 +14,6 @@ namespace {
 
 using Look = CheckBoxLook;
 
-constexpr UINT kSpace = VK_SPACE;
-
 } // namespace
 
 CCheckButton::CCheckButton(MObject* parent, UINT id, CRect rect, const wchar_t* title,
@@ -24,7 +22,7 @@ CCheckButton::CCheckButton(MObject* parent, UINT id, CRect rect, const wchar_t* 
     m_tabStop = 1;
     m_vAlignment = 4;
     m_imageStates = Look::kSlices;
-    m_state = Look::Resting(0, enabled);
+    m_input.Store(0, Look::Resting(0, enabled));
 }
 
 CCheckButton::~CCheckButton() = default;
@@ -51,24 +49,14 @@ int CCheckButton::SetImage(const wchar_t* file, int states) {
     return 1;
 }
 
-bool CCheckButton::ShowState(int state) {
-    if (state == m_state) return false;
-    m_state = state;
-    UpdateControl(0, 0);
-    return true;
-}
-
 int CCheckButton::SetCheck(int check) {
-    if (!m_enabled) return m_check;
-    const bool changed = check != m_check;
-    m_check = check;
-    m_state = Look::Resting(check, 1);
-    if (changed) UpdateControl(0, 0);
-    return m_check;
+    if (!m_enabled) return m_input.Check();
+    if (m_input.Assign(check)) UpdateControl(0, 0);
+    return m_input.Check();
 }
 
 void CCheckButton::DrawControl(HDC& hdc, CRect) {
-    m_strip.Paint(hdc, Look::kSlices, m_state,
+    m_strip.Paint(hdc, Look::kSlices, m_input.State(),
                   [this](Gdiplus::Graphics& graphics, int slice, const CRect& sliceRect) {
                       DrawSlice(graphics, slice, sliceRect);
                   });
@@ -97,52 +85,27 @@ void CCheckButton::DrawSlice(Gdiplus::Graphics& graphics, int slice, const CRect
 
 int CCheckButton::SetControlFocus(int focus) {
     MControlFont::SetControlFocus(focus);
-    if (!m_visible || !m_enabled) return 0;
-    m_keyboardToggle = focus;
-    UpdateControl(1, 0);
-    return 1;
+    return m_input.OnFocus(focus);
 }
 
 void CCheckButton::SetControlEnabled(int enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    m_state = Look::Resting(m_check, enabled);
-    UpdateControl(0, 0);
+    m_input.OnEnabled(enabled);
 }
 
-int CCheckButton::OnControlMouseMove(UINT, CPoint point) {
-    if (!m_enabled || m_pressing) return 0;
-    const bool inside = m_rect.PtInRect(point) != FALSE;
-    return ShowState(inside ? Look::Hover(m_check) : Look::Resting(m_check, 1)) ? 1 : 0;
-}
+int CCheckButton::OnControlMouseMove(UINT, CPoint point) { return m_input.OnMouseMove(point); }
 
-int CCheckButton::OnControlLButtonDown(UINT, CPoint point) {
-    if (!m_enabled || !m_rect.PtInRect(point)) return 0;
-    m_pressing = 1;
-    // A press on a checked box hands the space bar to it.
-    if (m_check) m_keyboardToggle = 1;
-    return ShowState(Look::Pressed(m_check)) ? 1 : 0;
-}
+int CCheckButton::OnControlLButtonDown(UINT, CPoint point) { return m_input.OnLButtonDown(point); }
 
 int CCheckButton::OnControlLButtonUp(UINT, CPoint point) {
-    const int wasPressing = m_pressing;
-    m_pressing = 0;
-    if (!m_enabled) return 0;
-    int state = Look::Resting(m_check, 1);
-    if (m_rect.PtInRect(point)) {
-        if (wasPressing) {
-            m_check = m_check ? 0 : 1;
-            SendMessageW(NOTIFY_CLICKED, 0, 0);
-        }
-        state = Look::Hover(m_check);
-    }
-    return ShowState(state) ? 1 : 0;
+    return m_input.OnLButtonUp(point, [this] { m_input.SetCheckOnly(m_input.Check() ? 0 : 1); });
 }
 
 int CCheckButton::OnControlKeyDown(UINT vk, UINT, UINT modifiers) {
-    if (!m_keyboardToggle || vk != kSpace || modifiers != 0) return 0;
-    SetCheck(!m_check);
-    SendMessageW(NOTIFY_TOGGLED, 0, m_check);
+    if (!m_input.IsToggleKey(vk, modifiers)) return 0;
+    SetCheck(!m_input.Check());
+    SendMessageW(NOTIFY_TOGGLED, 0, m_input.Check());
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "CheckBoxInput.h"
 #include "MControlFont.h"
 #include "PelkApi.h"
 #include "StateStrip.h"
@@ -36,23 +37,18 @@ public:
     int SetImage(UINT resourceId, CString type, int states) override;
     int SetImage(const wchar_t* file, int states) override;
 
-    int GetCheck() const { return m_check; }
+    int GetCheck() const { return m_input.Check(); }
     // Refused while disabled; otherwise stores the check, shows the checked
     // or unchecked normal frame and repaints on a change. Returns the check.
     int SetCheck(int check);
-    int GetState() const { return m_state; }
+    int GetState() const { return m_input.State(); }
     // Whether the space bar toggles the box.
-    int GetKeyboardToggle() const { return m_keyboardToggle; }
+    int GetKeyboardToggle() const { return m_input.KeyboardToggle(); }
 
 private:
     void DrawSlice(Gdiplus::Graphics& graphics, int slice, const CRect& sliceRect);
-    // Stores state and repaints when it changed; whether it did.
-    bool ShowState(int state);
 
-    int m_state = 0;
-    int m_check = 0;
-    int m_pressing = 0;
-    int m_keyboardToggle = 0;
+    CheckBoxInput m_input{*this};
     StateStrip m_strip{*this};
 };
 

@@ -16,8 +16,6 @@ namespace {
 
 using Look = CheckBoxLook;
 
-constexpr UINT kSpace = VK_SPACE;
-
 } // namespace
 
 CRadioButton::CRadioButton(MObject* parent, UINT id, CRect rect, const wchar_t* title,
@@ -26,7 +24,7 @@ CRadioButton::CRadioButton(MObject* parent, UINT id, CRect rect, const wchar_t* 
     m_tabStop = 1;
     m_vAlignment = 4;
     m_imageStates = Look::kSlices;
-    m_state = Look::Resting(0, enabled);
+    m_input.Store(0, Look::Resting(0, enabled));
 }
 
 CRadioButton::~CRadioButton() = default;
@@ -55,34 +53,22 @@ int CRadioButton::SetImage(const wchar_t* file, int states) {
     return 1;
 }
 
-bool CRadioButton::ShowState(int state) {
-    if (state == m_state) return false;
-    m_state = state;
-    UpdateControl(0, 0);
-    return true;
-}
-
 int CRadioButton::SetCheck(int check) {
-    if (!m_enabled) return m_check;
-    const bool changed = check != m_check;
-    m_check = check;
-    m_state = Look::Resting(check, 1);
-    if (changed) {
+    if (!m_enabled) return m_input.Check();
+    if (m_input.Assign(check)) {
         ResetGroupCheck();
         UpdateControl(0, 0);
     }
-    return m_check;
+    return m_input.Check();
 }
 
 void CRadioButton::SetControlCheck(int check) {
-    m_check = check;
-    m_state = check ? Look::kChecked : Look::kNormal;
+    m_input.Store(check, check ? Look::kChecked : Look::kNormal);
     UpdateControl(0, 0);
 }
 
 void CRadioButton::ClearByGroup() {
-    m_check = 0;
-    m_state = Look::kNormal;
+    m_input.Store(0, Look::kNormal);
     UpdateControl(0, 0);
 }
 
@@ -94,7 +80,7 @@ int CRadioButton::ResetGroupCheck() {
 }
 
 void CRadioButton::DrawControl(HDC& hdc, CRect) {
-    m_strip.Paint(hdc, Look::kSlices, m_state,
+    m_strip.Paint(hdc, Look::kSlices, m_input.State(),
                   [this](Gdiplus::Graphics& graphics, int slice, const CRect& sliceRect) {
                       DrawSlice(graphics, slice, sliceRect);
                   });
@@ -129,60 +115,33 @@ void CRadioButton::DrawSlice(Gdiplus::Graphics& graphics, int slice, const CRect
 
 int CRadioButton::SetControlFocus(int focus) {
     MControlFont::SetControlFocus(focus);
-    if (!m_visible || !m_enabled) return 0;
-    m_keyboardToggle = focus;
-    UpdateControl(1, 0);
-    return 1;
+    return m_input.OnFocus(focus);
 }
 
 void CRadioButton::SetControlEnabled(int enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    m_state = Look::Resting(m_check, enabled);
-    UpdateControl(0, 0);
+    m_input.OnEnabled(enabled);
 }
 
-int CRadioButton::OnControlMouseMove(UINT, CPoint point) {
-    if (!m_enabled || m_pressing) return 0;
-    const bool inside = m_rect.PtInRect(point) != FALSE;
-    return ShowState(inside ? Look::Hover(m_check) : Look::Resting(m_check, 1)) ? 1 : 0;
-}
+int CRadioButton::OnControlMouseMove(UINT, CPoint point) { return m_input.OnMouseMove(point); }
 
-int CRadioButton::OnControlLButtonDown(UINT, CPoint point) {
-    if (!m_enabled || !m_rect.PtInRect(point)) return 0;
-    m_pressing = 1;
-    if (m_check) m_keyboardToggle = 1;
-    return ShowState(Look::Pressed(m_check)) ? 1 : 0;
-}
+int CRadioButton::OnControlLButtonDown(UINT, CPoint point) { return m_input.OnLButtonDown(point); }
 
 int CRadioButton::OnControlLButtonUp(UINT, CPoint point) {
-    const int wasPressing = m_pressing;
-    m_pressing = 0;
-    if (!m_enabled) return 0;
-    int state = Look::Resting(m_check, 1);
-    if (m_rect.PtInRect(point)) {
-        if (wasPressing) {
-            m_check = 1;
-            ResetGroupCheck();
-            SendMessageW(NOTIFY_CLICKED, 0, 0);
-        }
-        state = Look::Hover(m_check);
-    }
-    return ShowState(state) ? 1 : 0;
+    // A click selects; it never unchecks.
+    return m_input.OnLButtonUp(point, [this] {
+        m_input.SetCheckOnly(1);
+        ResetGroupCheck();
+    });
 }
 
 int CRadioButton::OnControlKeyDown(UINT vk, UINT, UINT modifiers) {
-    if (!m_keyboardToggle || vk != kSpace || modifiers != 0) return 0;
-    if (m_enabled) {
-        const bool changed = m_check != 1;
-        m_check = 1;
-        m_state = Look::kChecked;
-        if (changed) {
-            ResetGroupCheck();
-            UpdateControl(0, 0);
-        }
-    }
-    SendMessageW(NOTIFY_TOGGLED, 0, m_check);
+    if (!m_input.IsToggleKey(vk, modifiers)) return 0;
+    // Selecting goes through SetCheck, so a disabled button keeps its check
+    // but still reports the key.
+    SetCheck(1);
+    SendMessageW(NOTIFY_TOGGLED, 0, m_input.Check());
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <gdiplus.h>
 
 #include "CString.h"
+#include "CheckBoxInput.h"
 #include "MControlFont.h"
 #include "PelkApi.h"
 #include "StateStrip.h"
@@ -37,7 +38,7 @@ public:
     int SetImage(UINT resourceId, CString type, int states) override;
     int SetImage(const wchar_t* file, int states) override;
 
-    int GetCheck() const { return m_check; }
+    int GetCheck() const { return m_input.Check(); }
     // Refused while disabled; on a change the group is reset first, then
     // the button repaints. Returns the check.
     int SetCheck(int check);
@@ -49,19 +50,15 @@ public:
     int ResetGroupCheck();
     void SetGroupName(const wchar_t* name) { m_groupName = name ? name : L""; }
     CString GetGroupName() const { return m_groupName; }
-    int GetState() const { return m_state; }
-    int GetKeyboardToggle() const { return m_keyboardToggle; }
+    int GetState() const { return m_input.State(); }
+    int GetKeyboardToggle() const { return m_input.KeyboardToggle(); }
 
 private:
     void DrawSlice(Gdiplus::Graphics& graphics, int slice, const CRect& sliceRect);
-    bool ShowState(int state);
     // What the group reset does to another member.
     void ClearByGroup();
 
-    int m_state = 0;
-    int m_check = 0;
-    int m_pressing = 0;
-    int m_keyboardToggle = 0;
+    CheckBoxInput m_input{*this};
     CString m_groupName;
     StateStrip m_strip{*this};
 };
