@@ -5,6 +5,7 @@
 #include "ControlFactory.h"
 #include "ImgResInfo.h"
 #include "PaintManager.h"
+#include "PictureBackdrop.h"
 #include "ShowModePainter.h"
 
 namespace Pelk {
@@ -87,18 +88,15 @@ void CGifPicture::DrawControl(HDC& hdc, CRect) {
     const int width = m_rect.Width();
     const int height = m_rect.Height();
     if (width <= 0 || height <= 0) return;
-    if (!m_update || !m_memDC) {
-        UpdateMemDC(hdc, width, height);
-        if (!m_memDC) return;
-        ::BitBlt(m_memDC, 0, 0, width, height, hdc, m_rect.left, m_rect.top, SRCCOPY);
-        if (m_image) {
-            SelectActiveFrame(m_currentFrame);
-            Gdiplus::Graphics graphics(m_memDC);
-            ShowModePainter::DrawStretched(graphics, m_image, CRect(0, 0, width, height), 0, 0,
-                                           static_cast<int>(m_image->GetWidth()),
-                                           static_cast<int>(m_image->GetHeight()));
-        }
+    const HDC backdrop = PictureBackdrop(*this, hdc, width, height);
+    if (backdrop && m_image) {
+        SelectActiveFrame(m_currentFrame);
+        Gdiplus::Graphics graphics(backdrop);
+        ShowModePainter::DrawStretched(graphics, m_image, CRect(0, 0, width, height), 0, 0,
+                                       static_cast<int>(m_image->GetWidth()),
+                                       static_cast<int>(m_image->GetHeight()));
     }
+    if (!m_memDC) return;
     ::BitBlt(hdc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
 }
 

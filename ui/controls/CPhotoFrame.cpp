@@ -22,10 +22,7 @@ CPhotoFrame::CPhotoFrame(MObject* parent, UINT id, CRect rect, int visible, int 
 CPhotoFrame::~CPhotoFrame() { m_image = nullptr; }
 
 void CPhotoFrame::MirrorBorder() {
-    m_image = m_border.Image();
-    m_imageWidth = m_border.FrameWidth();
-    m_imageHeight = m_border.Height();
-    if (m_image) m_imageStates = m_border.States();
+    m_border.Mirror(m_image, m_imageWidth, m_imageHeight, m_imageStates);
 }
 
 int CPhotoFrame::SetImage(const wchar_t* file, int states) {
@@ -51,21 +48,13 @@ int CPhotoFrame::SetPhotoFrame(UINT resourceId, CString type, int states) {
 int CPhotoFrame::SetShowMode(enumShowMode mode, int corner) {
     // The frame has no source-rectangle mode.
     if (mode == SHOW_MODE_SOURCE_RECT) return 0;
-    if (mode == m_painter.mode && (mode != SHOW_MODE_NINE_GRID || corner == m_painter.corner)) {
-        return 0;
-    }
-    m_painter.corner = corner;
-    m_painter.mode = mode;
+    if (!m_painter.ChangeMode(mode, corner)) return 0;
     UpdateControl(1, 0);
     return 1;
 }
 
 int CPhotoFrame::SetShowModeMID(int left, int top, int right, int bottom) {
-    m_painter.marginLeft = left;
-    m_painter.marginTop = top;
-    m_painter.marginRight = right;
-    m_painter.marginBottom = bottom;
-    m_painter.mode = SHOW_MODE_NINE_GRID_MID;
+    m_painter.SetMargins(left, top, right, bottom);
     UpdateControl(1, 0);
     return 1;
 }
@@ -80,11 +69,8 @@ void CPhotoFrame::DrawControl(HDC& hdc, CRect) {
         ::BitBlt(m_memDC, 0, 0, width, height, hdc, m_rect.left, m_rect.top, SRCCOPY);
         {
             Gdiplus::Graphics graphics(m_memDC);
-            ShowModePainter painter = m_painter;
-            painter.alignment = m_alignment;
-            painter.vAlignment = m_vAlignment;
-            painter.Draw(graphics, m_picture.Image(), m_picture.FrameWidth(), m_picture.Height(),
-                         width, height);
+            m_painter.DrawAligned(graphics, m_picture.Image(), m_picture.FrameWidth(),
+                                  m_picture.Height(), width, height, m_alignment, m_vAlignment);
         }
         // Without a border the hovered and pressed looks are the picture
         // itself, never an undrawn column.

@@ -1,6 +1,7 @@
 #include "MPicture.h"
 
 #include "ControlFactory.h"
+#include "PictureBackdrop.h"
 
 namespace Pelk {
 
@@ -12,10 +13,7 @@ MPicture::MPicture(MObject* parent, UINT id, CRect rect, int visible, int enable
 MPicture::~MPicture() { m_image = nullptr; }
 
 void MPicture::MirrorImage() {
-    m_image = m_owned.Image();
-    m_imageWidth = m_owned.FrameWidth();
-    m_imageHeight = m_owned.Height();
-    if (m_image) m_imageStates = m_owned.States();
+    m_owned.Mirror(m_image, m_imageWidth, m_imageHeight, m_imageStates);
 }
 
 int MPicture::SetImage(const wchar_t* file, int states) {
@@ -34,21 +32,13 @@ int MPicture::SetImage(UINT resourceId, CString type, int states) {
 }
 
 int MPicture::SetShowMode(enumShowMode mode, int corner) {
-    if (mode == m_painter.mode && (mode != SHOW_MODE_NINE_GRID || corner == m_painter.corner)) {
-        return 0;
-    }
-    m_painter.corner = corner;
-    m_painter.mode = mode;
+    if (!m_painter.ChangeMode(mode, corner)) return 0;
     UpdateControl(1, 0);
     return 1;
 }
 
 int MPicture::SetShowModeMID(int left, int top, int right, int bottom) {
-    m_painter.marginLeft = left;
-    m_painter.marginTop = top;
-    m_painter.marginRight = right;
-    m_painter.marginBottom = bottom;
-    m_painter.mode = SHOW_MODE_NINE_GRID_MID;
+    m_painter.SetMargins(left, top, right, bottom);
     UpdateControl(1, 0);
     return 1;
 }
@@ -57,17 +47,12 @@ void MPicture::DrawControl(HDC& hdc, CRect) {
     const int width = m_rect.Width();
     const int height = m_rect.Height();
     if (width <= 0 || height <= 0) return;
-    if (!m_update || !m_memDC) {
-        UpdateMemDC(hdc, width, height);
-        if (!m_memDC) return;
-        // The picture lies over what the window holds beneath it.
-        ::BitBlt(m_memDC, 0, 0, width, height, hdc, m_rect.left, m_rect.top, SRCCOPY);
-        Gdiplus::Graphics graphics(m_memDC);
-        ShowModePainter painter = m_painter;
-        painter.alignment = m_alignment;
-        painter.vAlignment = m_vAlignment;
-        painter.Draw(graphics, m_image, m_imageWidth, m_imageHeight, width, height);
+    if (const HDC backdrop = PictureBackdrop(*this, hdc, width, height)) {
+        Gdiplus::Graphics graphics(backdrop);
+        m_painter.DrawAligned(graphics, m_image, m_imageWidth, m_imageHeight, width, height,
+                              m_alignment, m_vAlignment);
     }
+    if (!m_memDC) return;
     ::BitBlt(hdc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
 }
 

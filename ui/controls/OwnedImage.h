@@ -23,6 +23,14 @@ public:
     // From a resource of the application module.
     bool LoadResource(UINT resourceId, CString type, int states);
     void Reset();
+    // Into the drawing fields of the control that owns it; the control's
+    // state count stays as it was while nothing is loaded.
+    void Mirror(Gdiplus::Image*& image, int& frameWidth, int& height, int& states) const {
+        image = m_image;
+        frameWidth = m_frameWidth;
+        height = m_height;
+        if (m_image) states = m_states;
+    }
 
     Gdiplus::Image* Image() const { return m_image; }
     int FrameWidth() const { return m_frameWidth; }

@@ -6,6 +6,30 @@
 
 namespace Pelk {
 
+bool ShowModePainter::ChangeMode(enumShowMode newMode, int newCorner) {
+    if (newMode == mode && (newMode != SHOW_MODE_NINE_GRID || newCorner == corner)) return false;
+    corner = newCorner;
+    mode = newMode;
+    return true;
+}
+
+void ShowModePainter::SetMargins(int left, int top, int right, int bottom) {
+    marginLeft = left;
+    marginTop = top;
+    marginRight = right;
+    marginBottom = bottom;
+    mode = SHOW_MODE_NINE_GRID_MID;
+}
+
+void ShowModePainter::DrawAligned(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int fw,
+                                  int fh, int width, int height, UINT horizontal,
+                                  UINT vertical) const {
+    ShowModePainter aligned = *this;
+    aligned.alignment = horizontal;
+    aligned.vAlignment = vertical;
+    aligned.Draw(graphics, image, fw, fh, width, height);
+}
+
 void ShowModePainter::Draw(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int fw, int fh,
                            int width, int height) const {
     if (!image || fw <= 0 || fh <= 0 || width <= 0 || height <= 0) return;

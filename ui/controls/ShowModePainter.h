@@ -31,9 +31,20 @@ struct PELK_API ShowModePainter {
     UINT alignment = 0;    // 0 left, 2 right, else centred
     UINT vAlignment = 4;   // 0 top, 8 bottom, else centred
 
+    // Takes a mode and the nine-grid corner; false when neither changes
+    // what is drawn, so that the control redraws only after a change.
+    bool ChangeMode(enumShowMode newMode, int newCorner);
+    // Nine-grid with four margins.
+    void SetMargins(int left, int top, int right, int bottom);
+
     // Nothing for no image, an empty frame or another mode.
     void Draw(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int frameWidth, int frameHeight,
               int width, int height) const;
+    // As Draw, placed by the control's own alignment rather than the
+    // painter's.
+    void DrawAligned(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int frameWidth,
+                     int frameHeight, int width, int height, UINT horizontal,
+                     UINT vertical) const;
 
     // Part of an image stretched over dst without the fade towards
     // transparency that sampling past the part's border would give its
