@@ -1,36 +1,8 @@
-// The program's entry point: one running copy per device name, then the
-// process-wide set-up the main window relies on.
+// The program's entry point.
 #include <windows.h>
-#include <gdiplus.h>
-#include <ole2.h>
 
-#include "Manager.h"
-#include "SingleInstance.h"
-#include "StartupServices.h"
-#include "UserFolders.h"
+#include "KestrelApp.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    LoadAppConfig();
-    CString deviceName = Pelk::Manager::GetDeviceName();
-    if (AnotherInstanceRuns(deviceName)) {
-        RaiseRunningInstance(deviceName);
-        return 0;
-    }
-
-    EnableDebugPrivilege();
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    ULONG_PTR gdiplusToken = 0;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
-    InitCurrentLanguage();
-    Pelk::Manager::SetInstance(instance);
-    CreateDirectoryTree(GetUserDataFolder() + L"db");
-    CoInitialize(nullptr);
-    OleInitialize(nullptr);
-
-    // The main window comes here; until it exists the set-up ends at once.
-
-    CoUninitialize();
-    OleUninitialize();
-    Gdiplus::GdiplusShutdown(gdiplusToken);
-    return 1;
+    return KestrelApp(instance);
 }
