@@ -113,11 +113,14 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-private:
-    void removeTraces() const {
-        RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + deviceName_).c_str());
-        TestEnvironment::DeleteTree(localAppData() + L"\\" + deviceName_ + L" Files\\");
+    // The settings key and the data folder a run under that name makes.
+    static void removeTracesOf(const std::wstring& deviceName) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + deviceName).c_str());
+        TestEnvironment::DeleteTree(localAppData() + L"\\" + deviceName + L" Files\\");
     }
+
+private:
+    void removeTraces() const { removeTracesOf(deviceName_); }
 
     std::wstring folder_;
     std::wstring deviceName_;
@@ -287,6 +290,9 @@ TEST(SingleInstanceTest, NamesThatAreNoNamesRunAsKestrel) {
         ProgramCopy program(L"names", refused ? TestEnvironment::DeviceName() + L"-unused" : c.runsAs);
         ASSERT_TRUE(program.Copied());
         ASSERT_TRUE(program.WriteConfig(configNaming(c.configured)));
+        // Where a run that took the name as it stands would have left its
+        // settings and data (an earlier build did).
+        if (refused) ProgramCopy::removeTracesOf(c.configured);
 
         EXPECT_EQ(program.Run(), 1);
         EXPECT_FALSE(ProgramCopy::storedLcid(c.runsAs).empty()) << "the settings key of the name it runs as";
@@ -310,6 +316,7 @@ TEST(SingleInstanceTest, NamesThatAreNoNamesRunAsKestrel) {
         }
         CloseHandle(mutex);
         defaults.Clear();
+        if (refused) ProgramCopy::removeTracesOf(c.configured);
     }
 }
 
