@@ -4,124 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 
 #include "DesktopInputLock.h"
-#include "FileBytes.h"
-#include "Manager.h"
+#include "ProgramCopy.h"
 #include "TestEnvironment.h"
 
 namespace {
-
-std::string utf8(const std::wstring& text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string result(size > 0 ? size - 1 : 0, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-    return result;
-}
-
-std::string configNaming(const std::wstring& deviceName) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<config>\r\n<device.info/>\r\n<software name=\"" +
-           utf8(deviceName) + "\" version=\"1.0.1\"/>\r\n</config>\r\n";
-}
-
-std::wstring localAppData() {
-    wchar_t folder[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder);
-    return folder;
-}
-
-// Handles messages while waiting, so that the child can show and raise the
-// windows of this thread.
-bool pumpUntil(HANDLE handle, DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= milliseconds) return false;
-        DWORD result = MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE,
-                                                 milliseconds - elapsed, QS_ALLINPUT);
-        if (handle && result == WAIT_OBJECT_0) return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (!handle && result == WAIT_TIMEOUT) return false;
-    }
-}
-
-void pumpFor(DWORD milliseconds) { pumpUntil(nullptr, milliseconds); }
-
-// A copy of the program in a fresh folder, and what its runs leave behind.
-class ProgramCopy {
-public:
-    explicit ProgramCopy(const wchar_t* folderHint, const wchar_t* nameSuffix = L"app")
-        : folder_(TestEnvironment::MakeTempFolder(folderHint)),
-          deviceName_(TestEnvironment::DeviceName() + L"-" + nameSuffix) {
-        std::wstring program = Pelk::GetModulePath().GetString();
-        copied_ = CopyFileW((program + L"Kestrel.exe").c_str(), (folder_ + L"Kestrel.exe").c_str(), FALSE) &&
-                  CopyFileW((program + L"Pelk.dll").c_str(), (folder_ + L"Pelk.dll").c_str(), FALSE);
-        removeTraces();
-    }
-    ~ProgramCopy() { removeTraces(); }
-    ProgramCopy(const ProgramCopy&) = delete;
-    ProgramCopy& operator=(const ProgramCopy&) = delete;
-
-    bool Copied() const { return copied_; }
-    const std::wstring& Folder() const { return folder_; }
-    const std::wstring& DeviceName() const { return deviceName_; }
-
-    bool WriteConfig(const std::string& content) { return FileBytes::Write(folder_ + L"config.xml", content); }
-    bool WriteOwnConfig() { return WriteConfig(configNaming(deviceName_)); }
-
-    // Runs the copy from another working folder and returns its exit code
-    // (-1 when it could not start or did not end within a minute).
-    int Run() {
-        std::wstring exe = folder_ + L"Kestrel.exe";
-        std::wstring commandLine = L"\"" + exe + L"\"";
-        STARTUPINFOW startup = {sizeof(startup)};
-        PROCESS_INFORMATION process = {};
-        wchar_t windows[MAX_PATH] = {};
-        GetWindowsDirectoryW(windows, MAX_PATH);
-        if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, windows, &startup,
-                            &process))
-            return -1;
-        CloseHandle(process.hThread);
-        DWORD code = static_cast<DWORD>(-1);
-        if (pumpUntil(process.hProcess, 60000)) GetExitCodeProcess(process.hProcess, &code);
-        else TerminateProcess(process.hProcess, 99);
-        CloseHandle(process.hProcess);
-        return static_cast<int>(code);
-    }
-
-    std::wstring StoredLcid() const { return storedLcid(deviceName_); }
-    bool HasDatabaseFolder() const { return hasDatabaseFolder(deviceName_); }
-
-    static std::wstring storedLcid(const std::wstring& deviceName) {
-        wchar_t buffer[256] = {};
-        DWORD size = sizeof(buffer) - sizeof(wchar_t);
-        std::wstring key = L"SOFTWARE\\" + deviceName;
-        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"LCID", RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
-            return std::wstring();
-        return buffer;
-    }
-    static bool hasDatabaseFolder(const std::wstring& deviceName) {
-        DWORD attributes = GetFileAttributesW((localAppData() + L"\\" + deviceName + L" Files\\db").c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    }
-
-private:
-    void removeTraces() const {
-        RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + deviceName_).c_str());
-        TestEnvironment::DeleteTree(localAppData() + L"\\" + deviceName_ + L" Files\\");
-    }
-
-    std::wstring folder_;
-    std::wstring deviceName_;
-    bool copied_ = false;
-};
 
 // The main window of a running instance: a hidden top-level window carrying
 // the property named by the device name.
@@ -171,7 +61,7 @@ TEST(SingleInstanceTest, ASecondStartRaisesTheHiddenWindowAndEndsWithZero) {
 
         EXPECT_EQ(program.Run(), 0);
         // Focus changes arrive through the X server a little later.
-        for (int waited = 0; waited < 3000 && GetForegroundWindow() != running.Get(); waited += 50) pumpFor(50);
+        for (int waited = 0; waited < 3000 && GetForegroundWindow() != running.Get(); waited += 50) ProgramCopy::PumpFor(50);
         EXPECT_TRUE(IsWindowVisible(running.Get()));
         EXPECT_EQ(GetForegroundWindow(), running.Get());
         EXPECT_EQ(program.StoredLcid(), L"") << "a second start sets nothing up";
@@ -242,7 +132,7 @@ TEST(SingleInstanceTest, WithoutANameInTheConfigTheDefaultNameHolds) {
     // A copy that missed the mutex set itself up as "Kestrel": take that away.
     if (!hadSettings) {
         RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Kestrel");
-        TestEnvironment::DeleteTree(localAppData() + L"\\Kestrel Files\\");
+        TestEnvironment::DeleteTree(ProgramCopy::dataFolder(L"Kestrel"));
     }
 }
 
