@@ -12,7 +12,8 @@ file(GLOB KESTREL_FAKE_AUDIO_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/support/FakeDeviceEnumerator.cpp)
 add_executable(KestrelEndToEnd WIN32 ${KESTREL_E2E_DIR}/KestrelEndToEnd.cpp
   ${KESTREL_E2E_PROGRAM_SOURCES} ${KESTREL_HARNESS_LINK} ${KESTREL_FAKE_AUDIO_SOURCES} ${KESTREL_RESOURCES})
-target_include_directories(KestrelEndToEnd PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${KESTREL_E2E_DIR}/program)
+target_include_directories(KestrelEndToEnd PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${KESTREL_E2E_DIR}/program
+  $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR}/app/main>)
 target_link_libraries(KestrelEndToEnd PRIVATE KestrelApp)
 target_link_options(KestrelEndToEnd PRIVATE -municode)
 kestrel_resources_use_skins(KestrelEndToEnd)

@@ -1,5 +1,6 @@
 #include "EndToEndProgram.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -46,8 +47,24 @@ bool EndToEndProgram::Start(DWORD timeout) {
         !copy_.WriteShippedConfig())
         return false;
     if (!copy_.Copied() || !copy_.Start()) return false;
+    const DWORD start = GetTickCount();
     window_ = copy_.WaitForMainWindow(timeout);
-    return window_ != nullptr;
+    if (!window_) return false;
+    // The window shows as soon as it is made, at its creation place (0, 0),
+    // before its start-up has run: the property marks the start-up done, and
+    // the window is placed right after it.
+    const std::wstring& mark = copy_.DeviceName();
+    if (!DeviceHarness::WaitUntil([&] { return GetPropW(window_, mark.c_str()) != nullptr || !copy_.Running(); },
+                                  timeout - std::min(timeout, GetTickCount() - start)))
+        return false;
+    DeviceHarness::WaitUntil(
+        [&] {
+            RECT frame{};
+            GetWindowRect(window_, &frame);
+            return frame.left != 0 || frame.top != 0 || !copy_.Running();
+        },
+        kPlacingTimeout);
+    return copy_.Running();
 }
 
 int EndToEndProgram::WaitForExit(DWORD timeout) {

@@ -22,6 +22,9 @@ class EndToEndProgram {
 public:
     static constexpr DWORD kStartTimeout = 120000;
     static constexpr DWORD kExitTimeout = 60000;
+    // How long a started window may take to move to its place (a window
+    // that stays where it was made is for the test to find).
+    static constexpr DWORD kPlacingTimeout = 10000;
     // The catalogue's keyboard of device type 201 (mode 0, USB), and the other one.
     static constexpr uint16_t kVendor = 0xDEED;
     static constexpr uint16_t kQk720 = 0x0720;

@@ -106,13 +106,17 @@ bool ProgramCopy::WriteConfig(const std::string& content) { return FileBytes::Wr
 
 bool ProgramCopy::WriteOwnConfig() { return WriteConfig(configNaming(deviceName_)); }
 
-bool ProgramCopy::WriteShippedConfig() {
+std::string ProgramCopy::ShippedConfig() const {
     std::string config = FileBytes::Read(std::wstring(Pelk::GetModulePath().GetString()) + L"config.xml");
     const std::string shippedName = "<software name=\"Kestrel\"";
     const size_t at = config.find(shippedName);
-    if (at == std::string::npos) return false;
-    config.replace(at, shippedName.size(), "<software name=\"" + utf8(deviceName_) + "\"");
-    return WriteConfig(config);
+    if (at == std::string::npos) return std::string();
+    return config.replace(at, shippedName.size(), "<software name=\"" + utf8(deviceName_) + "\"");
+}
+
+bool ProgramCopy::WriteShippedConfig() {
+    const std::string config = ShippedConfig();
+    return !config.empty() && WriteConfig(config);
 }
 
 bool ProgramCopy::Start() {

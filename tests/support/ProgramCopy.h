@@ -33,7 +33,9 @@ public:
     bool WriteConfig(const std::string& content);
     // A config.xml that only names the device.
     bool WriteOwnConfig();
-    // The shipped config.xml (catalogue, version, addresses) under this copy's name.
+    // The shipped config.xml (catalogue, version, addresses) under this
+    // copy's name; empty when the shipped file cannot be read.
+    std::string ShippedConfig() const;
     bool WriteShippedConfig();
 
     // Starts Kestrel.exe of the copy from another working folder.

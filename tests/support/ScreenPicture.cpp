@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <gdiplus.h>
+
 #include "Manager.h"
 #include "PngFile.h"
 #include "ScreenPixels.h"
@@ -17,6 +19,23 @@ ScreenPicture ScreenPicture::Of(HWND window) {
     if (picture.pixels_.size() != static_cast<size_t>(picture.width_) * picture.height_) {
         picture.width_ = picture.height_ = 0;
         picture.pixels_.clear();
+    }
+    return picture;
+}
+
+ScreenPicture ScreenPicture::FromFile(const std::wstring& path) {
+    ScreenPicture picture;
+    Gdiplus::Bitmap bitmap(path.c_str());
+    if (bitmap.GetLastStatus() != Gdiplus::Ok) return picture;
+    picture.width_ = static_cast<int>(bitmap.GetWidth());
+    picture.height_ = static_cast<int>(bitmap.GetHeight());
+    picture.pixels_.resize(static_cast<size_t>(picture.width_) * picture.height_);
+    for (int y = 0; y < picture.height_; ++y) {
+        for (int x = 0; x < picture.width_; ++x) {
+            Gdiplus::Color colour;
+            bitmap.GetPixel(x, y, &colour);
+            picture.pixels_[static_cast<size_t>(y) * picture.width_ + x] = colour.GetValue() & 0x00FFFFFF;
+        }
     }
     return picture;
 }

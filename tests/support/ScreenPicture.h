@@ -12,7 +12,11 @@ class ScreenPicture {
 public:
     // Reads the window's rectangle from the screen (ScreenPixels::CaptureWindow).
     static ScreenPicture Of(HWND window);
+    // An image file's pixels (a skin the window draws, for comparison);
+    // empty when it cannot be read.
+    static ScreenPicture FromFile(const std::wstring& path);
 
+    bool Empty() const { return pixels_.empty(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     DWORD At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
