@@ -13,6 +13,7 @@
 #include "LanguageTexts.h"
 #include "MPicture.h"
 #include "MTabCtrl.h"
+#include "MTabLayout.h"
 #include "MText.h"
 #include "window/HidePopupWindows.h"
 #include "worker/WorkerCommand.h"
@@ -104,6 +105,9 @@ void KeyboardDlg::ShowHomeOnly() {
     homeHeading->SetTitle(Text(kNotConnectedCaption));
     mainTabs->SetSelectItem(kHomeTab);
     mainTabs->SetVisible(0);
+    // A hidden strip hides every page of it, the home page too, which is
+    // the one page shown without a keyboard.
+    homePage->SetVisible(1);
     shadedArea->SetVisible(0);
     tabStripBackground->SetVisible(0);
     battery->SetVisible(0);

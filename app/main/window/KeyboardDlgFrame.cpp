@@ -144,6 +144,8 @@ void KeyboardDlg::BuildTabStrip() {
     mainTabs->SetItemHeight(80, 80, 1);
     mainTabs->SetSelectItem(kHomeTab);
     mainTabs->SetVisible(0);
+    // Hiding the strip hides its pages; the home page shows without it.
+    homePage->SetVisible(1);
 }
 
 void KeyboardDlg::BuildHomePage() {
