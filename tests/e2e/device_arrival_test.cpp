@@ -94,10 +94,7 @@ TEST_F(DeviceArrivalTest, TheHomePageShowsWhileNoKeyboardIsThere) {
     EXPECT_EQ(accentPixels(home, kFirstDeviceRow), 0) << "no device row";
 }
 
-// The connection update selects the home tab and then hides the tab strip,
-// and a hidden strip hides every page, home included: until the update shows
-// the home page again, the window stays empty after a removal.
-TEST_F(DeviceArrivalTest, DISABLED_AnArrivalShowsTheKeyPagesAndARemovalRestoresHome) {
+TEST_F(DeviceArrivalTest, AnArrivalShowsTheKeyPages) {
     const std::string keyboard = program.PlugKeyboard(EndToEndProgram::kQk720);
     const ScreenPicture pages = ChangeAndRescan(DBT_DEVICEARRIVAL, keyboard, kStrip);
     pages.Save(L"DeviceArrivalTest.arrived");
@@ -107,7 +104,15 @@ TEST_F(DeviceArrivalTest, DISABLED_AnArrivalShowsTheKeyPagesAndARemovalRestoresH
     EXPECT_EQ(pages.Bright(kBelowSettings, kText), 0);
     EXPECT_EQ(selectedTab(pages), kKeys);
     EXPECT_EQ(pages.Bright(kHomeHeading, kText), 0) << "the home page is hidden";
+}
 
+// The connection update selects the home tab and then hides the tab strip,
+// and a hidden strip hides every page, home included: until the update shows
+// the home page again, the window stays empty after a removal.
+TEST_F(DeviceArrivalTest, DISABLED_ARemovalRestoresHome) {
+    const std::string keyboard = program.PlugKeyboard(EndToEndProgram::kQk720);
+    const ScreenPicture pages = ChangeAndRescan(DBT_DEVICEARRIVAL, keyboard, kStrip);
+    ASSERT_EQ(selectedTab(pages), kKeys);
     program.UnplugKeyboard(EndToEndProgram::kQk720);
     const int before = program.Rescans();
     EXPECT_EQ(program.SendDeviceChange(DBT_DEVICEREMOVECOMPLETE, keyboard), 0);
