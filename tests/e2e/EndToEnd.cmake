@@ -1,7 +1,7 @@
-# End-to-end tests: each tests/e2e/*_test.cpp is one executable and one ctest
-# entry. They start copies of the program's end-to-end build (the whole
-# program, its devices answered by the test over a pipe) with the devcon
-# stand-in in its driver folder.
+# End-to-end tests: each tests/e2e/<name>_test.cpp is one executable and one
+# ctest entry, e2e_<name>_test. They start copies of the program's end-to-end
+# build (the whole program, its devices answered by the test over a pipe)
+# with the devcon stand-in in its driver folder.
 set(KESTREL_E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
 set(KESTREL_HARNESS_LINK
   ${CMAKE_SOURCE_DIR}/tests/support/HarnessChannel.cpp ${CMAKE_SOURCE_DIR}/tests/support/HarnessMessage.cpp)
@@ -24,7 +24,9 @@ target_link_options(DevconStandIn PRIVATE -municode)
 
 file(GLOB KESTREL_E2E_TESTS CONFIGURE_DEPENDS ${KESTREL_E2E_DIR}/*_test.cpp)
 foreach(source ${KESTREL_E2E_TESTS})
-  get_filename_component(name ${source} NAME_WE)
+  # Named apart from the in-process tests of the same subject.
+  get_filename_component(base ${source} NAME_WE)
+  set(name e2e_${base})
   # The program's stand-ins are built in as well, for the tests of the link itself.
   add_executable(${name} ${source} ${KESTREL_E2E_PROGRAM_SOURCES})
   target_include_directories(${name} PRIVATE ${KESTREL_E2E_DIR}/program)

@@ -106,10 +106,7 @@ TEST_F(DeviceArrivalTest, AnArrivalShowsTheKeyPages) {
     EXPECT_EQ(pages.Bright(kHomeHeading, kText), 0) << "the home page is hidden";
 }
 
-// The connection update selects the home tab and then hides the tab strip,
-// and a hidden strip hides every page, home included: until the update shows
-// the home page again, the window stays empty after a removal.
-TEST_F(DeviceArrivalTest, DISABLED_ARemovalRestoresHome) {
+TEST_F(DeviceArrivalTest, ARemovalRestoresHome) {
     const std::string keyboard = program.PlugKeyboard(EndToEndProgram::kQk720);
     const ScreenPicture pages = ChangeAndRescan(DBT_DEVICEARRIVAL, keyboard, kStrip);
     ASSERT_EQ(selectedTab(pages), kKeys);
