@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DesktopInputLock.h"
+#include "EndToEndProgram.h"
 #include "ProgramCopy.h"
 #include "TestEnvironment.h"
 
@@ -37,11 +38,21 @@ private:
     HWND window_ = nullptr;
 };
 
+// A first start runs the whole program up to its main window, which needs
+// the virtual device: those starts run the end-to-end build with its devices
+// held here, and a posted close ends them (with 1) once the window shows.
+int runFirstStart(EndToEndProgram& program) {
+    if (!program.Start()) return -1;
+    program.PostClose();
+    return program.WaitForExit();
+}
+
 TEST(SingleInstanceTest, TheFirstStartSetsUpAndEndsWithOne) {
-    ProgramCopy program(L"first");
+    EndToEndProgram running(L"first");
+    ProgramCopy& program = running.Copy();
     ASSERT_TRUE(program.Copied());
     ASSERT_TRUE(program.WriteOwnConfig());
-    EXPECT_EQ(program.Run(), 1);
+    EXPECT_EQ(runFirstStart(running), 1);
     std::wstring lcid = program.StoredLcid();
     EXPECT_TRUE(lcid == L"1033" || lcid == L"2052") << "LCID \"" << lcid << "\"";
     EXPECT_TRUE(program.HasDatabaseFolder());
@@ -83,24 +94,26 @@ TEST(SingleInstanceTest, ASecondStartWithoutAWindowYetEndsWithZero) {
 
 TEST(SingleInstanceTest, ANameTakenByAnotherKindOfObjectIsNoOtherInstance) {
     // The mutex cannot be made at all (the name is an event's): start-up goes on.
-    ProgramCopy program(L"event");
+    EndToEndProgram running(L"event");
+    ProgramCopy& program = running.Copy();
     ASSERT_TRUE(program.Copied());
     ASSERT_TRUE(program.WriteOwnConfig());
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, program.DeviceName().c_str());
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(program.Run(), 1);
+    EXPECT_EQ(runFirstStart(running), 1);
     EXPECT_FALSE(program.StoredLcid().empty());
     CloseHandle(event);
 }
 
 TEST(SingleInstanceTest, AFolderNamedOutsideTheAnsiCodePageStillFindsItsConfig) {
-    ProgramCopy program(L"\u952E\u76D8\u0416");
+    EndToEndProgram running(L"\u952E\u76D8\u0416");
+    ProgramCopy& program = running.Copy();
     ASSERT_TRUE(program.Copied()) << "needs a UTF-8 locale for non-ASCII file names";
     BOOL lost = FALSE;
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, program.Folder().c_str(), -1, nullptr, 0, nullptr, &lost);
     ASSERT_TRUE(lost) << "the folder name fits the ANSI code page " << GetACP();
     ASSERT_TRUE(program.WriteOwnConfig());
-    EXPECT_EQ(program.Run(), 1);
+    EXPECT_EQ(runFirstStart(running), 1);
     EXPECT_FALSE(program.StoredLcid().empty());
     EXPECT_TRUE(program.HasDatabaseFolder());
 }

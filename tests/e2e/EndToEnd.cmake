@@ -37,3 +37,8 @@ foreach(source ${KESTREL_E2E_TESTS})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${KESTREL_TEST_TIMEOUT}
     ENVIRONMENT "KESTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KESTREL_TEST_NAME=${name}")
 endforeach()
+
+# The single-instance tests run first starts of the end-to-end build.
+if(TARGET single_instance_test)
+  add_dependencies(single_instance_test KestrelEndToEnd DevconStandIn)
+endif()
