@@ -2,6 +2,11 @@
 # Builds everything and starts Kestrel under Wine, on the current X display,
 # or on a private Xvfb when there is none: then a screenshot of the main
 # window is saved once it shows. An interrupt (Ctrl+C) ends the program.
+#
+# Wine has neither the program's drivers (the virtual HID device and the
+# filter) nor a keyboard, and Kestrel does not start without its virtual
+# device: what starts is its end-to-end build, whose devices are simulated
+# by SimulatedDevices.exe (the virtual device, the filter and a keyboard).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kestrel_install_packages
@@ -17,13 +22,17 @@ trap kestrel_stop_session EXIT
 kestrel_start_wineserver
 cd "$KESTREL_BUILD_DIR/bin"
 
-# The main window's title is the device name of config.xml.
+# The main window's title, the pipe of the simulated devices and the
+# settings key are all named after the device name of config.xml.
 device_name=$(sed -n 's/.*<software name="\([^"]*\)".*/\1/p' config.xml | head -n 1)
 device_name=${device_name:-Kestrel}
 screenshot="$KESTREL_BUILD_DIR/main-window.png"
+program=""
+devices=""
+watcher=""
 
 # Waits (while the program runs, at most two minutes) for the main window to
-# be shown and drawn, then saves it.
+# show and move to its place, then saves it.
 save_main_window() {
   local window="" _
   for _ in $(seq 1 240); do
@@ -36,7 +45,12 @@ save_main_window() {
     echo "The main window did not show within two minutes: no screenshot." >&2
     return 0
   fi
-  sleep 2 # its first frame is drawn after it shows
+  # It shows where it is made and is centred once its start-up has run.
+  for _ in $(seq 1 40); do
+    xdotool getwindowgeometry "$window" 2>/dev/null | grep -q "Position: 0,0 " || break
+    sleep 0.5
+  done
+  sleep 1
   if /usr/bin/import -window "$window" "$screenshot" 2>/dev/null; then
     echo "Screenshot of the main window: $screenshot"
   else
@@ -44,29 +58,46 @@ save_main_window() {
   fi
 }
 
-end_program() {
-  trap - INT TERM
-  echo "Interrupted: ending Kestrel."
-  [ -n "${watcher:-}" ] && kill "$watcher" 2>/dev/null
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
-  exit 130
+# Ends what this script started and is still running (by process id).
+end_process() {
+  if [ -n "$1" ] && kill "$1" 2>/dev/null; then wait "$1" 2>/dev/null || true; fi
 }
 
+end_run() {
+  end_process "$watcher"
+  end_process "$program"
+  end_process "$devices"
+}
+
+interrupted() {
+  trap - INT TERM
+  echo "Interrupted: ending Kestrel."
+  end_run
+  exit 130
+}
+trap interrupted INT TERM
+
 rm -f "$screenshot"
-wine Kestrel.exe </dev/null &
+program_file=Kestrel.exe
+if [ -f KestrelEndToEnd.exe ] && [ -f SimulatedDevices.exe ]; then
+  echo "Wine has no Kestrel drivers and no keyboard: starting the end-to-end build with simulated devices."
+  wine SimulatedDevices.exe "$device_name" </dev/null &
+  devices=$!
+  program_file=KestrelEndToEnd.exe
+fi
+wine "$program_file" </dev/null &
 program=$!
-trap end_program INT TERM
-watcher=""
 if [ "$private_display" = 1 ]; then
   save_main_window &
   watcher=$!
 fi
 status=0
 wait "$program" || status=$?
+program=""
 trap - INT TERM
-[ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+end_run
 case $status in
   0) echo "Kestrel ended (or brought the copy already running under its device name to the front)." ;;
-  *) echo "Kestrel.exe ended with exit code $status." >&2; exit "$status" ;;
+  1) echo "Kestrel ended: its main window was closed." ;;
+  *) echo "Kestrel ended with exit code $status." >&2; exit "$status" ;;
 esac

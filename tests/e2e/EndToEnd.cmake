@@ -22,6 +22,11 @@ add_executable(DevconStandIn WIN32 ${KESTREL_E2E_DIR}/devcon/DevconStandIn.cpp $
 target_include_directories(DevconStandIn PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_options(DevconStandIn PRIVATE -municode)
 
+# The devices for scripts/run.sh, which starts the end-to-end build under Wine.
+add_executable(SimulatedDevices ${KESTREL_E2E_DIR}/host/SimulatedDevices.cpp)
+target_link_libraries(SimulatedDevices PRIVATE TestSupport)
+target_link_options(SimulatedDevices PRIVATE -municode)
+
 file(GLOB KESTREL_E2E_TESTS CONFIGURE_DEPENDS ${KESTREL_E2E_DIR}/*_test.cpp)
 foreach(source ${KESTREL_E2E_TESTS})
   # Named apart from the in-process tests of the same subject.
