@@ -192,7 +192,7 @@ TEST(HarnessLinkEndTest, ABrokenLinkEndsAPendingReadInsteadOfHangingIt) {
 // --- The program copy and the devcon stand-in ---------------------------------
 
 TEST(ProgramCopyTest, TheEndToEndCopyHoldsTheProgramFolderAndTheStandIns) {
-    ProgramCopy copy(L"folder", L"app", ProgramCopy::Build::EndToEnd);
+    ProgramCopy copy(L"folder", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     ASSERT_TRUE(copy.Copied());
     const std::wstring folder = copy.Folder();
     EXPECT_TRUE(exists(folder + L"Kestrel.exe"));
@@ -223,7 +223,7 @@ TEST(ProgramCopyTest, TheEndToEndCopyHoldsTheProgramFolderAndTheStandIns) {
 }
 
 TEST(ProgramCopyTest, TheEndToEndBuildConnectsToItsTestUnderItsDeviceName) {
-    ProgramCopy copy(L"connect", L"app", ProgramCopy::Build::EndToEnd);
+    ProgramCopy copy(L"connect", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     ASSERT_TRUE(copy.Copied());
     ASSERT_TRUE(copy.WriteShippedConfig());
     DeviceHarness harness(copy.DeviceName());
@@ -233,7 +233,7 @@ TEST(ProgramCopyTest, TheEndToEndBuildConnectsToItsTestUnderItsDeviceName) {
 }
 
 TEST(ProgramCopyTest, TheEndToEndBuildWithoutItsTestEndsAtOnce) {
-    ProgramCopy copy(L"alone", L"app", ProgramCopy::Build::EndToEnd);
+    ProgramCopy copy(L"alone", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     ASSERT_TRUE(copy.Copied());
     ASSERT_TRUE(copy.WriteShippedConfig());
     ASSERT_TRUE(copy.Start());
@@ -264,7 +264,7 @@ int runDevcon(const ProgramCopy& copy, const std::wstring& commandLine, const st
 }
 
 TEST(DevconStandInTest, ReportsItsCommandLineAndPlaysTheScriptedInstall) {
-    ProgramCopy copy(L"devcon", L"app", ProgramCopy::Build::EndToEnd);
+    ProgramCopy copy(L"devcon", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     ASSERT_TRUE(copy.Copied());
     DeviceHarness harness(copy.DeviceName());
     const std::wstring pipe = HarnessPipeName(copy.DeviceName());
@@ -293,7 +293,7 @@ TEST(DevconStandInTest, ReportsItsCommandLineAndPlaysTheScriptedInstall) {
 }
 
 TEST(DevconStandInTest, WithoutItsTestItEndsAtOnce) {
-    ProgramCopy copy(L"devcon-alone", L"app", ProgramCopy::Build::EndToEnd);
+    ProgramCopy copy(L"devcon-alone", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     ASSERT_TRUE(copy.Copied());
     EXPECT_EQ(runDevcon(copy, L" remove root\\padsim", L""), kNoHarnessExitCode);
 }

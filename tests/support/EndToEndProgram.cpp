@@ -10,6 +10,7 @@ extern "C" {
 
 #include "FakeHidBackend.h"
 #include "FakePadsim.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kVendorCollection = 1;
 } // namespace
 
 EndToEndProgram::EndToEndProgram(const wchar_t* hint)
-    : copy_(hint, L"e2e", ProgramCopy::Build::EndToEnd), devices_(copy_.DeviceName()) {
+    : copy_(hint, TestEnvironment::DeviceName() + L"-e2e", ProgramCopy::Build::EndToEnd), devices_(copy_.DeviceName()) {
     devices_.Padsim().AddCollection(FakePadsim::Genuine());
 }
 

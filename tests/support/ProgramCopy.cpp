@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <utility>
+
 #include "FileBytes.h"
 #include "Manager.h"
 #include "TestEnvironment.h"
@@ -51,16 +53,17 @@ bool copyTree(const std::wstring& from, const std::wstring& to) {
     return ok;
 }
 
-std::string configNaming(const std::wstring& deviceName) {
+} // namespace
+
+std::wstring ProgramCopy::defaultName() { return TestEnvironment::DeviceName() + L"-app"; }
+
+std::string ProgramCopy::ConfigNaming(const std::wstring& deviceName) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<config>\r\n<device.info/>\r\n<software name=\"" +
            utf8(deviceName) + "\" version=\"1.0.1\"/>\r\n</config>\r\n";
 }
 
-} // namespace
-
-ProgramCopy::ProgramCopy(const wchar_t* folderHint, const wchar_t* nameSuffix, Build build)
-    : folder_(TestEnvironment::MakeTempFolder(folderHint)),
-      deviceName_(TestEnvironment::DeviceName() + L"-" + nameSuffix) {
+ProgramCopy::ProgramCopy(const wchar_t* folderHint, std::wstring deviceName, Build build)
+    : folder_(TestEnvironment::MakeTempFolder(folderHint)), deviceName_(std::move(deviceName)) {
     copied_ = copyProgramFolder(build);
     removeTraces();
 }
@@ -104,7 +107,7 @@ bool ProgramCopy::copyProgramFolder(Build build) {
 
 bool ProgramCopy::WriteConfig(const std::string& content) { return FileBytes::Write(folder_ + L"config.xml", content); }
 
-bool ProgramCopy::WriteOwnConfig() { return WriteConfig(configNaming(deviceName_)); }
+bool ProgramCopy::WriteOwnConfig() { return WriteConfig(ConfigNaming(deviceName_)); }
 
 std::string ProgramCopy::ShippedConfig() const {
     std::string config = FileBytes::Read(std::wstring(Pelk::GetModulePath().GetString()) + L"config.xml");
@@ -203,10 +206,12 @@ bool ProgramCopy::hasDatabaseFolder(const std::wstring& deviceName) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void ProgramCopy::removeTraces() const {
-    RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + deviceName_).c_str());
-    TestEnvironment::DeleteTree(dataFolder(deviceName_));
+void ProgramCopy::removeTracesOf(const std::wstring& deviceName) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + deviceName).c_str());
+    TestEnvironment::DeleteTree(dataFolder(deviceName));
 }
+
+void ProgramCopy::removeTraces() const { removeTracesOf(deviceName_); }
 
 bool ProgramCopy::PumpUntil(HANDLE handle, DWORD milliseconds) {
     const DWORD start = GetTickCount();

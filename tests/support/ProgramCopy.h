@@ -16,7 +16,9 @@ class ProgramCopy {
 public:
     enum class Build { Shipped, EndToEnd };
 
-    explicit ProgramCopy(const wchar_t* folderHint, const wchar_t* nameSuffix = L"app", Build build = Build::Shipped);
+    // Its traces are those of deviceName: removed before and after.
+    explicit ProgramCopy(const wchar_t* folderHint, std::wstring deviceName = defaultName(),
+                         Build build = Build::Shipped);
     // Ends a run still going, then removes the copy's settings and data.
     ~ProgramCopy();
     ProgramCopy(const ProgramCopy&) = delete;
@@ -57,9 +59,14 @@ public:
     std::wstring StoredLcid() const { return storedLcid(deviceName_); }
     bool HasDatabaseFolder() const { return hasDatabaseFolder(deviceName_); }
 
+    // A config.xml that only names the device.
+    static std::string ConfigNaming(const std::wstring& deviceName);
+
     static std::wstring storedLcid(const std::wstring& deviceName);
     static bool hasDatabaseFolder(const std::wstring& deviceName);
     static std::wstring dataFolder(const std::wstring& deviceName);
+    // The settings key and the data folder a run under that name makes.
+    static void removeTracesOf(const std::wstring& deviceName);
 
     // Handles this thread's messages while waiting for the handle (or for
     // the time, when it is null); true when the handle was signalled.
@@ -67,6 +74,7 @@ public:
     static void PumpFor(DWORD milliseconds) { PumpUntil(nullptr, milliseconds); }
 
 private:
+    static std::wstring defaultName();
     bool copyProgramFolder(Build build);
     void removeTraces() const;
     void closeProcess();
