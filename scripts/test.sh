@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under Wine. Extra arguments go to
-# ctest (for example -R store to run some of them).
+# ctest (for example -R store to run some of them). The tests that need a
+# desktop are spread over several private desktops ("lanes", see common.sh);
+# KESTREL_DESKTOPS sets how many.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kestrel_install_packages
 kestrel_build
 kestrel_wine_prefix
-kestrel_start_xvfb
-trap kestrel_stop_session EXIT
-kestrel_start_wineserver
+
+jobs=${KESTREL_TEST_JOBS:-$(nproc)}
+lanes=$(kestrel_lane_count)
+# The lanes share the run's jobs between them: with one lane, every test
+# that needs a desktop may run on it at once, as before lanes.
+slots=$(( (jobs + lanes - 1) / lanes ))
+
+# Whatever ends the run (the last test, a failure, Ctrl+C, a kill) ends the
+# lanes with it.
+trap kestrel_stop_lanes EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+kestrel_start_lanes "$lanes" "$slots"
 
 export LANG=C
 cd "$KESTREL_BUILD_DIR"
@@ -16,4 +28,12 @@ cd "$KESTREL_BUILD_DIR"
 # the output: on a loaded machine a test program has failed to start under
 # Wine, and the clipboard paste of inputcapture_test has timed out once in a
 # crowded run, neither reproduced alone.
-ctest --output-on-failure --repeat until-pass:2 -j "${KESTREL_TEST_JOBS:-$(nproc)}" "$@"
+# ctest runs in the background so that a signal reaches the traps above at
+# once rather than after the whole run.
+ctest --output-on-failure --repeat until-pass:2 -j "$jobs" \
+  --resource-spec-file "$KESTREL_LANES_DIR/resources.json" "$@" &
+KESTREL_CTEST_PID=$!
+status=0
+wait "$KESTREL_CTEST_PID" || status=$?
+KESTREL_CTEST_PID=
+exit "$status"
