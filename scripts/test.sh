@@ -11,9 +11,13 @@ kestrel_wine_prefix
 
 jobs=${KESTREL_TEST_JOBS:-$(nproc)}
 lanes=$(kestrel_lane_count)
-# The lanes share the run's jobs between them: with one lane, every test
-# that needs a desktop may run on it at once, as before lanes.
-slots=$(( (jobs + lanes - 1) / lanes ))
+# How many test programs share a lane at once. Most desktop tests hold the
+# lane's desktop while their windows live, so a third program in a lane would
+# only wait there, while a lane with free slots stood idle; two per lane let
+# one start up while the other holds the desktop, and ctest hands each next
+# program to whichever lane frees first. With a single lane every job may use
+# it, as before there were lanes.
+if [ "$lanes" -eq 1 ]; then slots=$jobs; else slots=2; fi
 
 # Whatever ends the run (the last test, a failure, Ctrl+C, a kill) ends the
 # lanes with it.
