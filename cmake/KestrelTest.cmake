@@ -6,8 +6,8 @@
 # (run under Wine) or a host program; it defaults to the target <name>.
 # A test takes one slot of a desktop lane (scripts/common.sh) unless it says
 # NO_DESKTOP: say it only for a test that makes no window at all, shown or
-# hidden (it runs without a display, and Wine ends a program that makes one
-# there). The test runs in the program folder with KESTREL_SOURCE_DIR and
+# hidden (it runs without a display, where a window reaches no X server and
+# the test fails or hangs). The test runs in the program folder with KESTREL_SOURCE_DIR and
 # KESTREL_TEST_NAME (the program's target name) set; ENVIRONMENT adds to
 # those.
 set(KESTREL_TEST_LANE_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../scripts/test-lane.sh)
