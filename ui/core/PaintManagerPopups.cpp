@@ -19,7 +19,9 @@ int PaintManager::SetAirBladderMsg(const wchar_t* text, POINT point, AIRBLADDER_
     if (!m_balloon) {
         if (!HasWindow()) return 0;
         m_balloon = new MAirBladder;
-        m_balloon->Create(m_paintWnd, L"AirBladder Window", kBalloonStyle, 0, CRect(), nullptr);
+        // Not activated by its creation either: the window under it stays
+        // active with an open editor or drop-down.
+        m_balloon->Create(m_paintWnd, L"AirBladder Window", kBalloonStyle, WS_EX_NOACTIVATE, CRect(), nullptr);
         m_balloon->LoadBKImage(L"img_tip_bk.png");
         m_balloon->LoadArrowLImage(L"img_tip_arrow_left.png");
         m_balloon->LoadArrowRImage(L"img_tip_arrow_right.png");
