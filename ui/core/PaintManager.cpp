@@ -40,7 +40,6 @@ PaintManager::PaintManager()
 }
 
 PaintManager::~PaintManager() {
-    UiThreadDispatch::Forget(this);
     RevokeDropTarget();
     if (m_tooltipWnd && ::IsWindow(m_tooltipWnd)) ::DestroyWindow(m_tooltipWnd);
     m_tooltipWnd = nullptr;
@@ -64,6 +63,9 @@ PaintManager::~PaintManager() {
     CriticalSection::Guard guard(m_lifetimeLock);
     for (MControl* control : m_attached) control->m_manager = nullptr;
     m_attached.clear();
+    // Last: clearing the lists above may have asked to wait for the
+    // thread's dispatch, and everything retired is deleted already.
+    UiThreadDispatch::Forget(this);
 }
 
 // --- set-up and teardown -------------------------------------------------------

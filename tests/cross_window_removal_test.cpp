@@ -1,19 +1,26 @@
-// A dialog whose handler removes a combo box, or the panel holding it, while
-// the box reports a pick from its drop-down's window: the box, the panel and
-// the drop-down are all still on the stack of that window's dispatch. Run
-// with Wine's heap checking (freed blocks are filled), so a use of freed
+// Controls removed inside the dispatch of another window of the thread: a
+// dialog whose handler removes a combo box, or the panel holding it, while
+// the box reports a pick from its drop-down's window (the box, the panel and
+// the drop-down are all still on the stack of that window's dispatch), and a
+// window with controls made and destroyed inside another window's handler.
+// Run with Wine's heap checking (freed blocks are filled), so a use of freed
 // memory on the way back crashes the test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CComboBoxList.h"
 #include "CComboBoxWnd.h"
 #include "MComboBox.h"
+#include "MenuWnd.h"
+#include "PaintTestWindow.h"
 #include "PelkMessages.h"
 #include "ProbeDialog.h"
 #include "ProbePanel.h"
+#include "ScopedControlClass.h"
+#include "SolidControl.h"
 
 namespace {
 
@@ -61,7 +68,60 @@ void PickRow(int row) {
     ::SendMessageW(drop, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
 }
 
+// Runs what it is given when pressed.
+class PressHandler : public SolidControl {
+public:
+    using SolidControl::SolidControl;
+    int OnControlLButtonDown(UINT flags, CPoint point) override {
+        SolidControl::OnControlLButtonDown(flags, point);
+        if (onPress) onPress();
+        return 1;
+    }
+    std::function<void()> onPress;
+};
+
 } // namespace
+
+TEST(CrossWindowRemoval, AWindowMadeAndGoneInsideAnotherWindowsHandlerLeavesNoTrace) {
+    ScopedControlClass<SolidControl, Pelk::ConstructorForm::VisibleEnabled> solids{L"CArea"};
+    ScopedControlClass<PressHandler, Pelk::ConstructorForm::VisibleEnabled> handlers{L"MPicture"};
+    PaintTestWindow window(200, 100);
+    auto* handler = static_cast<PressHandler*>(window.Create(L"MPicture", 1, CRect(10, 10, 60, 60)));
+    ASSERT_NE(handler, nullptr);
+    const long aliveBefore = SolidControl::Alive();
+    const int menusBefore = Pelk::MenuWnd::LiveCount();
+    int made = 0;
+    handler->onPress = [&] {
+        // A short-lived window of the same thread: its controls are retired
+        // while this dispatch runs and deleted with their manager.
+        PaintTestWindow inner(120, 80, false, 300, 300);
+        for (UINT id = 1; id <= 4; ++id) {
+            if (inner.Create(L"CArea", id, CRect(id * 10, 10, id * 10 + 20, 40))) ++made;
+        }
+        inner.Pump();
+        // A context menu whose window goes inside the handler, as a menu
+        // run from a handler does: its manager is deleted with the menu and
+        // clears its entries only then.
+        auto* menu = new Pelk::MenuWnd(nullptr);
+        ASSERT_EQ(menu->Create(window.Handle(), CPoint(300, 300), WM_APP + 5), 1);
+        menu->AddMenu(L"One", 5);
+        menu->AddMenu(L"Two", 6);
+        ::DestroyWindow(menu->GetSafeHwnd());
+    };
+    for (int round = 0; round < 3; ++round) {
+        POINT screen{30, 30};
+        ::ClientToScreen(window.Handle(), &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::SendMessageW(window.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(30, 30));
+        ::SendMessageW(window.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+        ::SendMessageW(window.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(30, 30));
+        window.Pump();
+    }
+    EXPECT_EQ(made, 12);
+    EXPECT_EQ(SolidControl::Alive(), aliveBefore) << "the inner windows' controls were freed";
+    EXPECT_EQ(SolidControl::CallsAfterDeath(), 0);
+    EXPECT_EQ(Pelk::MenuWnd::LiveCount(), menusBefore);
+}
 
 TEST_P(ComboRemoval, RemovingTheBoxOnItsPickLeavesNothingFreedOnTheStack) {
     auto dialog = std::make_unique<RemovingDialog>();
