@@ -1,6 +1,8 @@
 // The balloon, the key tip and the loading window inform without taking
 // activation: the dialog under them stays the active window, and its open
-// in-place editor keeps the keyboard focus.
+// in-place editor keeps the keyboard focus. The balloon still goes where it
+// went when it lost the focus: a press in its window, or that window losing
+// activation (except in mode 5).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -104,3 +106,53 @@ INSTANTIATE_TEST_SUITE_P(Popups, PopupActivation,
                          testing::Values(Case{"Balloon", PopupKind::Balloon}, Case{"KeyTip", PopupKind::KeyTip},
                                          Case{"LoadingWindow", PopupKind::Loading}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+namespace {
+
+enum class FocusMove { PressInTheDialog, AnotherWindowActivated };
+
+struct HideCase {
+    const char* name;
+    FocusMove move;
+    Pelk::AIRBLADDER_MODE mode;
+    bool hides;
+};
+
+class BalloonFocusMove : public testing::TestWithParam<HideCase> {};
+
+} // namespace
+
+TEST_P(BalloonFocusMove, HidesAsLosingTheFocusDid) {
+    ProbeDialog dialog;
+    ::SetForegroundWindow(dialog.Handle());
+    dialog.Pump();
+    Pelk::PaintManager& manager = dialog.Manager();
+    manager.SetAirBladderMsg(L"Stays until the focus moves", dialog.Screen(300, 200), Pelk::AIRBLADDER_TYPE_STAY,
+                             GetParam().mode);
+    manager.ShowAirBladder(SW_SHOW, 0);
+    dialog.Pump();
+    HWND balloon = manager.GetAirBladder()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindowVisible(balloon));
+    HWND other = nullptr;
+    if (GetParam().move == FocusMove::PressInTheDialog) {
+        dialog.Press(700, 500);
+        dialog.Release(700, 500);
+    } else {
+        other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 900, 700, 80, 40, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_NE(other, nullptr);
+        ::SetForegroundWindow(other);
+    }
+    dialog.PumpFor(200);
+    EXPECT_EQ(::IsWindowVisible(balloon) == FALSE, GetParam().hides);
+    if (other) ::DestroyWindow(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Balloon, BalloonFocusMove,
+    testing::Values(HideCase{"PressBelow", FocusMove::PressInTheDialog, Pelk::AIRBLADDER_MODE_BELOW, true},
+                    HideCase{"DeactivatedBelow", FocusMove::AnotherWindowActivated, Pelk::AIRBLADDER_MODE_BELOW, true},
+                    HideCase{"PressRightShort", FocusMove::PressInTheDialog, Pelk::AIRBLADDER_MODE_RIGHT_SHORT, false},
+                    HideCase{"DeactivatedRightShort", FocusMove::AnotherWindowActivated,
+                             Pelk::AIRBLADDER_MODE_RIGHT_SHORT, false}),
+    [](const testing::TestParamInfo<HideCase>& info) { return std::string(info.param.name); });

@@ -17,7 +17,9 @@ namespace Pelk {
 // own font. It hides itself after five seconds unless told to stay, and when
 // it loses the focus (except in mode 5). Each paint manager owns at most one;
 // the owner destroys the window and then deletes the object. Shown without
-// activation, it has the focus only when given it on purpose.
+// activation, it has the focus only when given it on purpose; its paint
+// manager hides it as losing the focus does when its window is pressed or
+// deactivated, which is where an active balloon lost the focus.
 //
 // Threads: the window's thread only, like its paint manager's balloon calls.
 class PELK_API MAirBladder : public LayeredPopup {

@@ -340,6 +340,10 @@ private:
     void InvalidateOverlay();
     void DrawOverlay(HDC hdc);
     void DestroyAirBladder();
+    // The balloon never takes the focus, so it cannot lose it: a press in
+    // this window or the window's deactivation, which took the focus from
+    // an active balloon, hide it as losing the focus does.
+    void HideAirBladderAsFocusMoves(UINT message, WPARAM wParam);
     // rect in window coordinates; a colour with alpha covers the result.
     HBITMAP GenerateBitmap(MControl* control, const CRect& rect, DWORD colour);
     // Copies sourceRect of control as drawn into a new 32-bit DIB section.

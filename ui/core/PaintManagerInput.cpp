@@ -52,6 +52,7 @@ LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 LRESULT PaintManager::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ReapMessage()) return 1;
+    HideAirBladderAsFocusMoves(message, wParam);
     // The registration holds references to this manager, which goes with
     // the window: it must not outlive the window, whoever takes the message.
     if (message == WM_DESTROY) RevokeDropTarget();

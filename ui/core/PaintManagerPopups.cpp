@@ -43,6 +43,14 @@ int PaintManager::ShowAirBladder(int show, int owner) {
     return m_balloon->ShowWindow(show);
 }
 
+void PaintManager::HideAirBladderAsFocusMoves(UINT message, WPARAM wParam) {
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_NCLBUTTONDOWN ||
+                       message == WM_NCRBUTTONDOWN;
+    const bool deactivated = message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE;
+    if (!press && !deactivated) return;
+    if (m_balloon && m_balloon->IsWindowVisible()) m_balloon->OnKillFocus(nullptr);
+}
+
 void PaintManager::DestroyAirBladder() {
     if (!m_balloon) return;
     const HWND window = m_balloon->GetSafeHwnd();
