@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 extern "C" {
@@ -47,7 +48,11 @@ bool EndToEndProgram::Start(DWORD timeout) {
     if (GetFileAttributesW((copy_.Folder() + L"config.xml").c_str()) == INVALID_FILE_ATTRIBUTES &&
         !copy_.WriteShippedConfig())
         return false;
-    if (!copy_.Copied() || !copy_.Start()) return false;
+    if (!copy_.Copied()) {
+        std::fprintf(stderr, "The program folder was not copied: %s\n", copy_.CopyFailure().c_str());
+        return false;
+    }
+    if (!copy_.Start()) return false;
     const DWORD start = GetTickCount();
     window_ = copy_.WaitForMainWindow(timeout);
     if (!window_) return false;
