@@ -15,8 +15,9 @@ extern "C" {
 
 namespace {
 
-// The interface paths the system gives are upper-cased by the program
-// before it matches them; these are the enumeration's own, in lower case.
+// The collection number in a keyboard's interface paths. The paths are in
+// lower case, as the system's enumeration gives them: the program upper-cases
+// them before it matches the catalogue's texts.
 constexpr int kVendorCollection = 1;
 
 } // namespace
