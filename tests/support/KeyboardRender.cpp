@@ -15,10 +15,10 @@ constexpr UINT kKeyboardId = 60;
 
 } // namespace
 
-KeyboardRender::KeyboardRender(CRect control) : m_surface(kSurfaceWidth, kSurfaceHeight) {
+KeyboardRender::KeyboardRender(CRect control, int width, int height) : m_surface(width, height) {
     EnableWndDrag(0);
     // Never shown: the picture draws into the test's surface only.
-    Create(nullptr, L"keyboard render", WS_POPUP, 0, CRect(0, 0, kSurfaceWidth, kSurfaceHeight));
+    Create(nullptr, L"keyboard render", WS_POPUP, 0, CRect(0, 0, width, height));
     m_keyboard = dynamic_cast<Pelk::KeyboardCtrl*>(CreateControl(L"KeyboardCtrl", kKeyboardId, control, L"", 1, 1));
 }
 
@@ -37,11 +37,13 @@ void KeyboardRender::Fill(const LayoutKeyTable& table) {
 
 std::vector<uint32_t> KeyboardRender::Draw() {
     m_surface.Fill(m_background);
-    m_keyboard->DrawControl(m_surface.Dc(), CRect(0, 0, kSurfaceWidth, kSurfaceHeight));
+    const int width = m_surface.Width();
+    const int height = m_surface.Height();
+    m_keyboard->DrawControl(m_surface.Dc(), CRect(0, 0, width, height));
     ::GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight);
-    for (int y = 0; y < kSurfaceHeight; ++y) {
-        for (int x = 0; x < kSurfaceWidth; ++x) pixels[static_cast<size_t>(y) * kSurfaceWidth + x] = m_surface.Pixel(x, y);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = m_surface.Pixel(x, y);
     }
     return pixels;
 }

@@ -27,12 +27,14 @@ public:
     static constexpr int kSurfaceWidth = 960;
     static constexpr int kSurfaceHeight = 320;
 
-    explicit KeyboardRender(CRect control);
+    explicit KeyboardRender(CRect control, int width = kSurfaceWidth, int height = kSurfaceHeight);
     ~KeyboardRender() override;
     KeyboardRender(const KeyboardRender&) = delete;
     KeyboardRender& operator=(const KeyboardRender&) = delete;
 
     Pelk::KeyboardCtrl* Keyboard() const { return m_keyboard; }
+    int Width() const { return m_surface.Width(); }
+    int Height() const { return m_surface.Height(); }
     Pelk::PaintManager& Manager() { return m_paintManager; }
 
     // Empties the picture and fills it from the layout, as the program does.
