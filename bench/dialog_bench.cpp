@@ -275,7 +275,7 @@ int wmain() {
         ReleaseDC(dialog.GetSafeHwnd(), windowDC);
 
         const double hoverWork = hover - sleep;
-        std::printf("one BitBlt of the button's rectangle: %.3f ms (this run's gauge)\n", blit);
+        std::printf("one BitBlt of the button's rectangle: %.4f ms (this run's gauge)\n", blit);
         std::printf("hover repaint of one %dx%d button (another slice shown): %.3f ms, %.3f ms without the "
                     "sleep, goal <= %.1f ms (%s); %.0f BitBlts\n",
                     rect.Width(), rect.Height(), hover, hoverWork, kHoverGoalMs,
