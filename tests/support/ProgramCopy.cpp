@@ -34,6 +34,12 @@ bool endsWith(const std::wstring& text, const wchar_t* suffix) {
     return text.size() >= length && _wcsicmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
+// Other test programs running beside this one put files of their own into
+// the program folder (skin strips named after their device name) and delete
+// them again: those are no part of the program, and one that goes while the
+// folder is copied is no failure of the copy.
+bool madeByATest(const std::wstring& name) { return name.rfind(L"KestrelTest-", 0) == 0; }
+
 } // namespace
 
 std::wstring ProgramCopy::defaultName() { return TestEnvironment::DeviceName() + L"-app"; }
@@ -63,6 +69,7 @@ bool ProgramCopy::copyFile(const std::wstring& from, const std::wstring& to) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
         const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED) {
             if (copyFailure_.empty()) copyFailure_ = utf8(from) + ": error " + std::to_string(error);
             return false;
@@ -81,7 +88,7 @@ bool ProgramCopy::copyTree(const std::wstring& from, const std::wstring& to) {
     bool ok = true;
     do {
         const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
+        if (name == L"." || name == L".." || madeByATest(name)) continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             ok = copyTree(from + name + L"\\", to + name + L"\\") && ok;
         else
