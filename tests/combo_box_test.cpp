@@ -452,10 +452,18 @@ TEST_F(ComboBoxTest, WorkerRefillsAndSelectsWhileTheUiThreadRepaints) {
     });
     int torn = 0;
     for (int round = 0; round < kRounds && torn == 0; ++round) {
-        const CString title = box->GetTitle();
-        bool known = title.IsEmpty();
-        for (const auto& text : texts) known = known || text == title.GetString();
-        torn += known ? 0 : 1;
+        // Many reads between two paints: a read racing the worker's
+        // release of the text it reads is a matter of instructions.
+        for (int read = 0; read < 200 && torn == 0; ++read) {
+            const CString title = box->GetTitle();
+            bool known = title.IsEmpty();
+            // A freed buffer shows in its header first (the heap's own
+            // links overwrite it): the length is checked with the letters.
+            for (const auto& text : texts) {
+                known = known || (text == title.GetString() && title.GetLength() == static_cast<int>(text.size()));
+            }
+            torn += known ? 0 : 1;
+        }
         const RECT boxRect = kBox;
         ::InvalidateRect(dialog->Handle(), &boxRect, FALSE);
         box->UpdateControl(1, 0);

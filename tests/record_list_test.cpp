@@ -388,7 +388,7 @@ TEST_F(RecordListTest, AWorkersRefillsMeetHoversPressesAndEditsWithoutStaleRepor
 // sees is whole (its text, kind, value and delay from one event) and the
 // rows are those of one fill, in order.
 TEST_F(RecordListTest, TheUiThreadSavesFromACopyWhileAWorkerRefills) {
-    constexpr int kSaves = 4000;
+    constexpr int kSaves = 40000;
     constexpr int kMostRefills = 20000;
     std::atomic<bool> stop{false};
     std::atomic<int> refills{0};
@@ -419,8 +419,12 @@ TEST_F(RecordListTest, TheUiThreadSavesFromACopyWhileAWorkerRefills) {
         // The window's thread goes on serving the window (the worker's
         // requests wait for it), bounded: those requests never let the queue
         // run dry. The repaint requests pile up in the dialog's log.
-        MSG message;
-        for (int i = 0; i < 20 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) ::DispatchMessageW(&message);
+        if (save % 10 == 0) {
+            MSG message;
+            for (int i = 0; i < 20 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+                ::DispatchMessageW(&message);
+            }
+        }
         if (save % 100 == 0) dialog->ClearLog();
     }
     stop = true;
