@@ -33,13 +33,7 @@ Visualizer::Visualizer() {
 }
 
 Visualizer::~Visualizer() {
-    running = false;
-    {
-        std::lock_guard<std::mutex> guard(wakeLock);
-    }
-    wake.notify_all();
-    if (renderThread.joinable())
-        renderThread.join();
+    Stop();
 
     std::lock_guard<std::mutex> guard(captureLock);
     if (enumerator && notificationsRegistered)
@@ -153,6 +147,16 @@ void Visualizer::RestartCaptureLocked() {
     audioClient = client;
     captureClient = capture;
     mixFormat = std::move(ownedFormat);
+}
+
+void Visualizer::Stop() {
+    running = false;
+    {
+        std::lock_guard<std::mutex> guard(wakeLock);
+    }
+    wake.notify_all();
+    if (renderThread.joinable())
+        renderThread.join();
 }
 
 void Visualizer::Start() {

@@ -48,6 +48,9 @@ public:
     void RestartCapture();
     // Starts the render thread (once).
     void Start();
+    // Ends the render thread and waits for it; capture and notifications
+    // stay until the object goes.
+    void Stop();
 
     // One frame of the render loop without its pause: analysis, both
     // patterns, idle detection, composition, publication, hue step. Only for

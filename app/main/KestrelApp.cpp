@@ -3,10 +3,23 @@
 #include <gdiplus.h>
 #include <ole2.h>
 
+#include <cstring>
+#include <new>
+
 #include "Manager.h"
 #include "SingleInstance.h"
 #include "StartupServices.h"
 #include "UserFolders.h"
+#include "window/KeyboardDlg.h"
+
+namespace {
+
+// The main window object is far larger than a thread's stack should carry
+// (its music visualizer alone holds several frames), so it lives in static
+// storage, zero-filled before it is built.
+alignas(KeyboardDlg) unsigned char g_mainWindowStorage[sizeof(KeyboardDlg)];
+
+} // namespace
 
 int KestrelApp(HINSTANCE instance) {
     LoadAppConfig();
@@ -26,10 +39,13 @@ int KestrelApp(HINSTANCE instance) {
     CoInitialize(nullptr);
     OleInitialize(nullptr);
 
-    // The main window comes here; until it exists the set-up ends at once.
+    std::memset(g_mainWindowStorage, 0, sizeof(g_mainWindowStorage));
+    KeyboardDlg* mainWindow = new (g_mainWindowStorage) KeyboardDlg();
+    mainWindow->RunMainWindow();
 
     CoUninitialize();
     OleUninitialize();
     Gdiplus::GdiplusShutdown(gdiplusToken);
+    mainWindow->~KeyboardDlg();
     return 1;
 }

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "AudioCapture.h"
+#include "CRect.h"
+#include "CString.h"
+#include "DeviceModeInfo.h"
+#include "HidUsbFilter.h"
+#include "KeyGrid.h"
+#include "LightModeRecord.h"
+#include "MDialog.h"
+#include "MImageList.h"
+#include "ScreenLight.h"
+#include "Visualizer.h"
+#include "window/KeyboardDef.h"
+#include "worker/CThreadBasic.h"
+#include "worker/CommandQueue.h"
+
+struct _DEV_BROADCAST_DEVICEINTERFACE_W;
+class KeyboardLayoutFile;
+
+// The main window and the owner of the program's run-time state: the device
+// catalogue and layout, the worker thread with its queues, the drivers'
+// clients, the light sources and the tray icon. One object lives in the
+// program's static storage (it is larger than a thread's stack should
+// carry); its window is a 1280 by 720 popup drawn entirely by its controls.
+//
+// Its bodies are spread by concern: KeyboardDlg.cpp (life cycle and
+// dispatch), KeyboardDlgStartup.cpp, KeyboardDlgFrame.cpp,
+// KeyboardDlgCatalogue.cpp, KeyboardDlgLayout.cpp, KeyboardDlgConnection.cpp,
+// KeyboardDlgDrivers.cpp, KeyboardDlgWorker.cpp and KeyboardDlgTeardown.cpp.
+class KeyboardDlg : public Pelk::MDialog, public CThreadBasic, public KeyboardDef {
+public:
+    // Device types: up to 200 the first report family, 201 to 299 the second.
+    static constexpr int kFirstFamilyLast = 200;
+    static constexpr int kSecondFamilyLast = 299;
+    static constexpr int kStartDeviceType = 201;
+    // Page tabs of the main tab strip by position, and its tab ids.
+    static constexpr int kHomeTab = 0;
+    static constexpr int kKeysTab = 1;
+    static constexpr int kSettingsTabPosition = 4;
+    static constexpr int kSettingsTabId = 5;
+    // Messages of the window.
+    static constexpr UINT kTrayMessage = 0x69A;
+    static constexpr UINT kTrayIconId = 109;
+    static constexpr int kWorkerStopBoundMs = 1000;
+
+    KeyboardDlg();
+    ~KeyboardDlg() override;
+
+    // Creates the window (named after the device name), centres it on the
+    // work area and runs its modal loop; the teardown has run when it returns.
+    UINT RunMainWindow();
+
+    // --- MDialog --------------------------------------------------------------
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnInitDialog() override;
+    void InitUI(CRect client) override;
+    void UISize(CRect client) override;
+    LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
+    int OnLButtonDown(UINT flags, CPoint point) override;
+    void OnTimer(UINT id) override;
+    // The teardown, then the library's window destruction. Runs once.
+    virtual int DestroyWindow();
+
+    // --- start-up ----------------------------------------------------------------
+    void InitShellServices();
+    void UpdateTabsForDeviceType();
+
+    // --- catalogue and layout ------------------------------------------------------
+    void LoadConfigXml();
+    void SelectDeviceType(int deviceType);
+    void AddLightModeInfo(const CString& name, int mode, int attribute);
+    void AddLayoutKey(const CString& name, const CString& description, unsigned long keyCode,
+                      CRect rect, const CString& iconText);
+
+    // --- keyboards ------------------------------------------------------------------
+    void OpenConfiguredDevices();
+    void UpdateConnectionState();
+    void OnDeviceInterfaceChange(const _DEV_BROADCAST_DEVICEINTERFACE_W* broadcast, WPARAM event);
+    LRESULT OnDeviceChange(WPARAM event, LPARAM broadcast);
+
+    // --- drivers ----------------------------------------------------------------------
+    bool InitVirtualHid();
+    void StopFilter();
+    int OnFilterKeyEvent(int usagePage, int usage, int keyDown);
+
+    // --- worker ------------------------------------------------------------------------
+    void WorkerRun() override;
+    void QueueCommand(int command) { commandQueue.Push(command); }
+    void StartAudioLight();
+    void OnAudioSamples(const short* samples, int sampleCount, int blockAlign, int bitsPerSample,
+                        int channels);
+
+    // --- shared state ---------------------------------------------------------------------
+    CommandQueue commandQueue;
+    std::atomic<bool> audioLightStarted{false};
+    std::atomic<bool> devicesOpened{false};
+    std::atomic<bool> deviceConnected{false};
+    std::atomic<int> deviceType{0};
+    std::atomic<int> connectionMode{0};
+    CString keyboardName;
+    std::vector<DeviceModeInfo> keyboards;
+    std::vector<DeviceModeInfo> modes;
+    int menuFlags = 127;
+    CString websiteUrl;
+    CString storeUrl;
+    CString upgradeUrl;
+    CString softwareVersion;
+    std::atomic<int> currentTab{0};
+    int lightProfile = 1;
+    int currentProfile = 1;
+    int fnLayer = 0;
+    int selectedKey = 0;
+    int currentLightMode = 0;
+    std::atomic<int> lightModeAttributes{0};
+    int lightModeSent = 1;
+    HidUsbFilter filter;
+    bool driverRemapMode = true;
+    std::set<int> heldKeys;
+    std::map<int, int> unrecordedKeys;
+    AudioCapture audioCapture;
+    int musicColorIndex = 1;
+    float musicGain = 1.0f;
+    Visualizer visualizer;
+    KeyGrid keyGrid;
+    ScreenLight screenLight;
+    Pelk::MImageList imageList;
+
+    // Layout state.
+    CString firmwareVersion;
+    CString firmwareFile;
+    CString firmwareUrl;
+    bool rgbKeyboard = false;
+    int defaultLightMode = 0;
+    int defaultBrightness = 0;
+    int defaultSpeed = 0;
+    std::vector<LightModeRecord> lightModeTemplates;
+    std::map<int, int> keyIndexMap;
+    std::map<int, int> lightKeyIndexMap;
+
+    // Theme values.
+    const Gdiplus::ARGB textColor = 0xFFFFFFFF;
+    const int panelAlpha = 70;
+    const COLORREF panelColor = 0x00C8C8C8;
+
+    NOTIFYICONDATAW trayIcon{};
+    std::vector<CString> refusedWords;
+
+private:
+    // InitUI's steps.
+    void BuildFrame();
+    void BuildTitleButtons();
+    void BuildPagePanels();
+    void BuildTabStrip();
+    void BuildHomePage();
+    // Moves the settings tab to the foot of the strip; every change of a
+    // tab's visibility lays the strip out anew and needs it again.
+    void PlaceSettingsTabAtFoot();
+    void SetTabVisible(int position, int visible);
+
+    // The layout's parts, applied by SelectDeviceType.
+    void ApplyMenu(int flags);
+    void ApplyFirmware(const KeyboardLayoutFile& layout);
+    void ApplyLight(const KeyboardLayoutFile& layout);
+    void ApplyKeys(const KeyboardLayoutFile& layout);
+    std::vector<Pelk::KeyboardCtrl*> PicturesOfMenu() const;
+
+    void RegisterDeviceNotifications();
+    void AddTrayIcon();
+    void ShowConnectedPages();
+    void ShowHomeOnly();
+
+    // The teardown; runs once, however the window's loop ends.
+    void Teardown();
+
+    HDEVNOTIFY deviceNotification = nullptr;
+    bool tornDown = false;
+};
+
+// Removes the tray icon when it is shown: 1 when none was, else the system's
+// answer.
+BOOL RemoveTrayIcon(NOTIFYICONDATAW& tray);
