@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <utility>
 
 #include "DesktopInputLock.h"
 #include "FileBytes.h"
@@ -57,9 +58,9 @@ void pumpFor(DWORD milliseconds) { pumpUntil(nullptr, milliseconds); }
 // A copy of the program in a fresh folder, and what its runs leave behind.
 class ProgramCopy {
 public:
-    explicit ProgramCopy(const wchar_t* folderHint, const wchar_t* nameSuffix = L"app")
-        : folder_(TestEnvironment::MakeTempFolder(folderHint)),
-          deviceName_(TestEnvironment::DeviceName() + L"-" + nameSuffix) {
+    // Its traces are those of deviceName: removed before and after.
+    explicit ProgramCopy(const wchar_t* folderHint, std::wstring deviceName = TestEnvironment::DeviceName() + L"-app")
+        : folder_(TestEnvironment::MakeTempFolder(folderHint)), deviceName_(std::move(deviceName)) {
         std::wstring program = Pelk::GetModulePath().GetString();
         copied_ = CopyFileW((program + L"Kestrel.exe").c_str(), (folder_ + L"Kestrel.exe").c_str(), FALSE) &&
                   CopyFileW((program + L"Pelk.dll").c_str(), (folder_ + L"Pelk.dll").c_str(), FALSE);
@@ -112,11 +113,14 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-private:
-    void removeTraces() const {
-        RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + deviceName_).c_str());
-        TestEnvironment::DeleteTree(localAppData() + L"\\" + deviceName_ + L" Files\\");
+    // The settings key and the data folder a run under that name makes.
+    static void removeTracesOf(const std::wstring& deviceName) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + deviceName).c_str());
+        TestEnvironment::DeleteTree(localAppData() + L"\\" + deviceName + L" Files\\");
     }
+
+private:
+    void removeTraces() const { removeTracesOf(deviceName_); }
 
     std::wstring folder_;
     std::wstring deviceName_;
@@ -213,6 +217,107 @@ TEST(SingleInstanceTest, AFolderNamedOutsideTheAnsiCodePageStillFindsItsConfig) 
     EXPECT_EQ(program.Run(), 1);
     EXPECT_FALSE(program.StoredLcid().empty());
     EXPECT_TRUE(program.HasDatabaseFolder());
+}
+
+// The settings value and the data folder of the default name "Kestrel", which
+// a real Kestrel in this prefix may have: its folder is moved aside and its
+// "LCID" kept while a test runs copies under that name, and put back after.
+class DefaultNameTraces {
+public:
+    DefaultNameTraces() : folder_(localAppData() + L"\\Kestrel Files"), aside_(folder_ + L".aside") {
+        HKEY key = nullptr;
+        keyExisted_ = RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (key) RegCloseKey(key);
+        lcid_ = ProgramCopy::storedLcid(L"Kestrel");
+        TestEnvironment::DeleteTree(aside_ + L"\\");
+        movedAside_ = MoveFileW(folder_.c_str(), aside_.c_str()) != FALSE;
+        Clear();
+    }
+    ~DefaultNameTraces() {
+        Clear();
+        if (!keyExisted_) RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        else if (!lcid_.empty())
+            RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"LCID", REG_SZ, lcid_.c_str(),
+                            static_cast<DWORD>((lcid_.size() + 1) * sizeof(wchar_t)));
+        if (movedAside_) MoveFileW(aside_.c_str(), folder_.c_str());
+    }
+    DefaultNameTraces(const DefaultNameTraces&) = delete;
+    DefaultNameTraces& operator=(const DefaultNameTraces&) = delete;
+
+    // Takes away what a copy running as "Kestrel" made.
+    void Clear() {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"LCID");
+        TestEnvironment::DeleteTree(folder_ + L"\\");
+    }
+    bool Ready() const { return GetFileAttributesW(folder_.c_str()) == INVALID_FILE_ATTRIBUTES; }
+
+private:
+    static constexpr const wchar_t* kKey = L"SOFTWARE\\Kestrel";
+    std::wstring folder_, aside_;
+    bool keyExisted_ = false;
+    bool movedAside_ = false;
+    std::wstring lcid_;
+};
+
+// A name that cannot name the mutex, the settings key or the data folder
+// runs as "Kestrel", the name the program has without one: a mutex that
+// fails would let two copies run on one database, a separator or ".." put the
+// data folder outside the local application data.
+TEST(SingleInstanceTest, NamesThatAreNoNamesRunAsKestrel) {
+    struct Case {
+        std::wstring configured;
+        std::wstring runsAs;
+    };
+    const Case cases[] = {
+        {L"a\\b", L"Kestrel"},
+        {L"..\\x", L"Kestrel"},
+        {L"c:d", L"Kestrel"},
+        {L"a/b", L"Kestrel"},
+        {std::wstring(300, L'n'), L"Kestrel"},
+        {L"Kestrel 2", L"Kestrel 2"},
+    };
+    HANDLE probe = OpenMutexW(SYNCHRONIZE, FALSE, L"Kestrel");
+    if (probe) CloseHandle(probe);
+    ASSERT_EQ(probe, nullptr) << "a real Kestrel runs here";
+    DefaultNameTraces defaults;
+    ASSERT_TRUE(defaults.Ready());
+    DesktopInputLock desktop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.configured.substr(0, 20)));
+        bool refused = c.runsAs != c.configured;
+        // A copy that cleans up after the name it runs as; "Kestrel" is the
+        // guard's to clean.
+        ProgramCopy program(L"names", refused ? TestEnvironment::DeviceName() + L"-unused" : c.runsAs);
+        ASSERT_TRUE(program.Copied());
+        ASSERT_TRUE(program.WriteConfig(configNaming(c.configured)));
+        // Where a run that took the name as it stands would have left its
+        // settings and data (an earlier build did).
+        if (refused) ProgramCopy::removeTracesOf(c.configured);
+
+        EXPECT_EQ(program.Run(), 1);
+        EXPECT_FALSE(ProgramCopy::storedLcid(c.runsAs).empty()) << "the settings key of the name it runs as";
+        EXPECT_TRUE(ProgramCopy::hasDatabaseFolder(c.runsAs)) << "the data folder of the name it runs as";
+        if (refused) {
+            EXPECT_TRUE(ProgramCopy::storedLcid(c.configured).empty());
+            EXPECT_FALSE(ProgramCopy::hasDatabaseFolder(c.configured));
+        }
+
+        // The copy running under that name holds its mutex and shows its
+        // window: a second start raises it and ends.
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, c.runsAs.c_str());
+        ASSERT_NE(mutex, nullptr);
+        {
+            RunningInstanceWindow running(c.runsAs);
+            ASSERT_NE(running.Get(), nullptr);
+            EXPECT_EQ(program.Run(), 0);
+            for (int waited = 0; waited < 3000 && GetForegroundWindow() != running.Get(); waited += 50) pumpFor(50);
+            EXPECT_TRUE(IsWindowVisible(running.Get()));
+            EXPECT_EQ(GetForegroundWindow(), running.Get());
+        }
+        CloseHandle(mutex);
+        defaults.Clear();
+        if (refused) ProgramCopy::removeTracesOf(c.configured);
+    }
 }
 
 // Without a usable name the program runs as "Kestrel": holding that name's
