@@ -9,6 +9,14 @@ namespace {
 
 // Holds the 1 ms system timer period for one pass, so that the pass's pauses
 // are accurate, and gives it back on every path.
+constexpr DWORD kAfterDeviceCommandMs = 100;
+
+// The device commands whose handlers show the busy dialog.
+bool HasBusyDialog(int command) {
+    return command == WorkerCommand::ApplyProfile || command == WorkerCommand::ApplyLightMode ||
+           command == WorkerCommand::SendKeyColors || command == WorkerCommand::FactoryReset;
+}
+
 class TimerPeriod {
 public:
     TimerPeriod() { timeBeginPeriod(1); }
@@ -39,10 +47,15 @@ void KeyboardDlg::WorkerRun() {
     }
     if (!devicesOpened || !deviceConnected) {
         commandQueue.PopFront();
+        if (HasBusyDialog(command)) commandQueue.CloseBusyDialog();
         return;
     }
     // A device command keeps the window from starting another one meanwhile.
     EnableWindow(0);
+    if (HasBusyDialog(command)) {
+        commandQueue.CloseBusyDialog();
+        Sleep(kAfterDeviceCommandMs);
+    }
     EnableWindow(1);
     commandQueue.PopFront();
 }

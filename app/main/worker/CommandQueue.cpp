@@ -39,3 +39,15 @@ bool CommandQueue::TakeMacro(int& macroId) {
     macroPlayQueue.pop_front();
     return true;
 }
+
+WaitDlg* CommandQueue::PushWithBusyDialog(int command, std::unique_ptr<WaitDlg> dialog) {
+    std::lock_guard<std::mutex> guard(lock);
+    commandQueue.push_back(command);
+    waitDlg = std::move(dialog);
+    return waitDlg.get();
+}
+
+void CommandQueue::CloseBusyDialog() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (waitDlg) waitDlg->DoOK();
+}
