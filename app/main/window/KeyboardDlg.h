@@ -24,7 +24,6 @@
 #include "worker/CThreadBasic.h"
 #include "worker/CommandQueue.h"
 
-struct _DEV_BROADCAST_HDR;
 struct _DEV_BROADCAST_DEVICEINTERFACE_W;
 class KeyboardLayoutFile;
 
