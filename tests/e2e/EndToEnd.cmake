@@ -38,8 +38,7 @@ foreach(source ${KESTREL_E2E_TESTS})
   target_link_libraries(${name} PRIVATE TestSupport)
   target_link_options(${name} PRIVATE -municode)
   add_dependencies(${name} KestrelData KestrelEndToEnd DevconStandIn Kestrel)
-  # Each shows the program's window: it takes a desktop lane, which the
-  # copies it starts share with it.
+  # Each takes a desktop lane: the program copies show their windows there.
   kestrel_add_test(${name})
 endforeach()
 
