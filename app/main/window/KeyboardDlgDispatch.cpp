@@ -68,16 +68,16 @@ public:
     // --- the lighting and macro pages' rows that the window answers itself;
     // a page not built yet has no control to read or change --------------------
     static LRESULT MusicColorCombo(KeyboardDlg& window, const Notification& n) {
-        if (auto* combo = static_cast<MComboBox*>(window.GetControl(n.id))) window.musicColorIndex = combo->GetCurData();
+        if (auto* combo = dynamic_cast<MComboBox*>(window.GetControl(n.id))) window.musicColorIndex = combo->GetCurData();
         return 1;
     }
     static LRESULT MusicGainSlider(KeyboardDlg& window, const Notification& n) {
-        if (auto* slider = static_cast<MSlider*>(window.GetControl(n.id)))
+        if (auto* slider = dynamic_cast<MSlider*>(window.GetControl(n.id)))
             window.musicGain = static_cast<float>(slider->GetProgress() / 50.0);
         return 1;
     }
     static LRESULT CaptureIntervalCombo(KeyboardDlg& window, const Notification& n) {
-        auto* combo = static_cast<MComboBox*>(window.GetControl(n.id));
+        auto* combo = dynamic_cast<MComboBox*>(window.GetControl(n.id));
         if (!combo) return 1;
         if (const LONG interval = combo->GetCurData()) window.audioCapture.pollInterval = interval;
         return 1;
