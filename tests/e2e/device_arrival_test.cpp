@@ -131,6 +131,19 @@ TEST_F(DeviceArrivalTest, TheHomeTabListsTheArrivedKeyboardConnected) {
     EXPECT_GT(accentPixels(homeTab, kFirstDeviceRow), 100) << "the keyboard's row, connected";
 }
 
+TEST_F(DeviceArrivalTest, AClickOnTheDeviceRowBringsTheStripBackOnTheKeysTab) {
+    const std::string keyboard = program.PlugKeyboard(EndToEndProgram::kQk720);
+    const ScreenPicture pages = ChangeAndRescan(DBT_DEVICEARRIVAL, keyboard, kStrip);
+    program.Click(kHomeTab.x, kHomeTab.y);
+    const ScreenPicture homeTab = program.WaitForChange(pages, kHomeHeading, 50);
+    ASSERT_EQ(homeTab.Bright(kStrip, kText), 0) << "home hid the strip";
+    program.Click((kFirstDeviceRow.left + kFirstDeviceRow.right) / 2, (kFirstDeviceRow.top + kFirstDeviceRow.bottom) / 2);
+    const ScreenPicture chosen = program.WaitForChange(homeTab, kStrip, 200);
+    chosen.Save(L"DeviceArrivalTest.row-chosen");
+    EXPECT_GT(chosen.Bright(kStrip, kText), 200) << "the tab strip shows again";
+    EXPECT_EQ(selectedTab(chosen), kKeys);
+}
+
 TEST_F(DeviceArrivalTest, NotificationsForNoCatalogueKeyboardStartNoRescan) {
     // Mode 2's interface text, but on a Bluetooth LE HID service path.
     const std::string bluetoothLe =
