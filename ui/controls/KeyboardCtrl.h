@@ -4,6 +4,8 @@
 #include <gdiplus.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "CRect.h"
@@ -17,6 +19,7 @@
 namespace Pelk {
 
 class CKeyboardTips;
+class KeyboardImages;
 
 // The on-screen keyboard: a picture of the keyboard with one rectangle per
 // physical key. The user points at keys (a tip tells what the key does),
@@ -205,6 +208,11 @@ private:
     Gdiplus::SolidBrush* m_keyTextBrush = nullptr;
     Gdiplus::SolidBrush* m_shadowBrush = nullptr;
     CKeyboardTips* m_tips = nullptr;
+    // What the frames keep (under the item lock).
+    std::unique_ptr<KeyboardImages> m_images;
+    // The key names' font as the kept text images know it; empty while the
+    // names cannot be drawn. Set by each labelled re-render.
+    std::wstring m_namesFont;
 };
 
 } // namespace Pelk
