@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "EndToEndProgram.h"
+#include "StartupServices.h"
+#include "dialogs/CUIMessageBox.h"
 #include "FakePadsim.h"
 #include "PadguardRecorder.h"
 
@@ -102,6 +104,28 @@ std::vector<HWND> otherWindows(DWORD process, HWND main) {
     return search.found;
 }
 
+// A message box once its texts are drawn (white on its dark background) and
+// nothing more changes.
+ScreenPicture shownBox(HWND box) {
+    const RECT inside{20, 10, CUIMessageBox::kWidth - 20, CUIMessageBox::kHeight - 45};
+    DeviceHarness::WaitUntil([&] { return ScreenPicture::Of(box).Bright(inside, 200) > 100; }, 20000);
+    return ScreenPicture::Settled(box);
+}
+
+// The program's message box as this process draws it with the same texts,
+// in the same language, from the same skins.
+ScreenPicture referenceBox(const wchar_t* title, const wchar_t* text) {
+    InitCurrentLanguage();
+    CUIMessageBox box(title, text, 0);
+    box.LoadBKImage(CString(L"bk_prompt.png"));
+    box.SetBackMode(Pelk::BACK_MODE_FRAME, 30);
+    box.Create(nullptr, L"MessageBox", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW,
+               CRect(100, 100, 100 + CUIMessageBox::kWidth, 100 + CUIMessageBox::kHeight));
+    ScreenPicture picture = shownBox(box.GetSafeHwnd());
+    box.DestroyWindow();
+    return picture;
+}
+
 TEST(DriverSetupTest, AFailingInstallEndsTheProgramAfterItsErrorBox) {
     EndToEndProgram program(L"devcon-fails");
     program.Devices().Padsim().Unplug();
@@ -121,11 +145,18 @@ TEST(DriverSetupTest, AFailingInstallEndsTheProgramAfterItsErrorBox) {
             return box != nullptr || !program.Copy().Running();
         },
         EndToEndProgram::kStartTimeout);
-#if __has_include("dialogs/CUIMessageBox.h")
     ASSERT_NE(box, nullptr) << "the error box";
-    ScreenPicture::Of(box).Save(L"DriverSetupTest.error-box");
-#endif
-    if (box) PostMessageW(box, WM_CLOSE, 0, 0);
+    const ScreenPicture shown = shownBox(box);
+    shown.Save(L"DriverSetupTest.error-box");
+    const ScreenPicture expected = referenceBox(L"Install Driver", L"InstallDriver Error!");
+    expected.Save(L"DriverSetupTest.error-box-expected");
+    const ScreenPicture otherText = referenceBox(L"Install Driver", L"Something else");
+    // The title and the text; the button below them shows the pointer's hover.
+    const RECT inside{20, 10, CUIMessageBox::kWidth - 20, CUIMessageBox::kHeight - 45};
+    ASSERT_EQ(shown.Width(), CUIMessageBox::kWidth);
+    ASSERT_GT(otherText.Differences(expected, inside), 100) << "the texts show in the box";
+    EXPECT_LT(shown.Differences(expected, inside), 20) << "\"InstallDriver Error!\" under \"Install Driver\"";
+    PostMessageW(box, WM_CLOSE, 0, 0);
     const int code = program.WaitForExit();
     EXPECT_NE(code, 0) << "a failed start is no success";
     EXPECT_NE(code, -1) << "ends by itself";

@@ -123,17 +123,8 @@ ScreenPicture EndToEndProgram::Picture() {
 }
 
 ScreenPicture EndToEndProgram::SettledPicture(DWORD timeout) {
-    const RECT whole{0, 0, 1280, 720};
-    ScreenPicture last = Picture();
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeout) {
-        ProgramCopy::PumpFor(150);
-        ScreenPicture next = Picture();
-        const bool same = next.Differences(last, whole, 8) == 0;
-        last = std::move(next);
-        if (same) break;
-    }
-    return last;
+    Picture(); // raised above whatever came up meanwhile
+    return ScreenPicture::Settled(window_, timeout);
 }
 
 ScreenPicture EndToEndProgram::WaitForChange(const ScreenPicture& before, const RECT& rect, int pixels,

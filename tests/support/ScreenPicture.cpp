@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <gdiplus.h>
 
@@ -21,6 +22,29 @@ ScreenPicture ScreenPicture::Of(HWND window) {
         picture.pixels_.clear();
     }
     return picture;
+}
+
+ScreenPicture ScreenPicture::Settled(HWND window, DWORD timeout) {
+    ScreenPicture last = Of(window);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeout) {
+        // Lets this thread's windows draw meanwhile (the tests' own reference windows).
+        const DWORD pause = GetTickCount();
+        MSG message;
+        while (GetTickCount() - pause < 150) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        ScreenPicture next = Of(window);
+        const bool same = next.width_ == last.width_ && next.height_ == last.height_ &&
+                          next.Differences(last, RECT{0, 0, next.width_, next.height_}, 8) == 0;
+        last = std::move(next);
+        if (same) break;
+    }
+    return last;
 }
 
 ScreenPicture ScreenPicture::FromFile(const std::wstring& path) {

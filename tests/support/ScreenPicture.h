@@ -12,6 +12,9 @@ class ScreenPicture {
 public:
     // Reads the window's rectangle from the screen (ScreenPixels::CaptureWindow).
     static ScreenPicture Of(HWND window);
+    // Reads it until two readings in a row agree (nothing is being drawn),
+    // at most for the time given; the last reading.
+    static ScreenPicture Settled(HWND window, DWORD timeout = 10000);
     // An image file's pixels (a skin the window draws, for comparison);
     // empty when it cannot be read.
     static ScreenPicture FromFile(const std::wstring& path);
