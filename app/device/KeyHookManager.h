@@ -27,6 +27,8 @@ public:
     // registered; the result is that of the installation.
     int AddWindow(HWND window);
     void Clear();
+    // Takes the hook away when this manager installed it.
+    void Uninstall() { uninstall(); }
 
     // Sends the key event to every registered window that still exists, in
     // order of registration; 1 as soon as one of them answers non-zero.

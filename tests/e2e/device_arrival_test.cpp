@@ -18,7 +18,6 @@ constexpr RECT kStrip = {1, 60, 79, 676}; // above the version line
 // The tabs of the strip: home, keys, macros and lighting from its top, the
 // settings tab at its foot (604 to 674).
 constexpr RECT kTabs[] = {{1, 60, 79, 140}, {1, 140, 79, 220}, {1, 220, 79, 300}, {1, 300, 79, 380}, {1, 604, 79, 674}};
-constexpr int kHome = 0;
 constexpr int kKeys = 1;
 constexpr int kSettings = 4;
 constexpr RECT kAboveSettings = {1, 390, 79, 600};
@@ -125,9 +124,24 @@ TEST_F(DeviceArrivalTest, TheHomeTabListsTheArrivedKeyboardConnected) {
     program.Click(kHomeTab.x, kHomeTab.y);
     const ScreenPicture homeTab = program.WaitForChange(pages, kHomeHeading, 50);
     homeTab.Save(L"DeviceArrivalTest.home-tab");
-    EXPECT_EQ(selectedTab(homeTab), kHome);
+    // The home tab hides the strip and its background; a device row brings them back.
+    EXPECT_EQ(selectedTab(homeTab), -1);
+    EXPECT_EQ(homeTab.Bright(kStrip, kText), 0) << "no tab strip";
     EXPECT_GT(homeTab.Bright(kHomeHeading, kText), 50);
     EXPECT_GT(accentPixels(homeTab, kFirstDeviceRow), 100) << "the keyboard's row, connected";
+}
+
+TEST_F(DeviceArrivalTest, AClickOnTheDeviceRowBringsTheStripBackOnTheKeysTab) {
+    const std::string keyboard = program.PlugKeyboard(EndToEndProgram::kQk720);
+    const ScreenPicture pages = ChangeAndRescan(DBT_DEVICEARRIVAL, keyboard, kStrip);
+    program.Click(kHomeTab.x, kHomeTab.y);
+    const ScreenPicture homeTab = program.WaitForChange(pages, kHomeHeading, 50);
+    ASSERT_EQ(homeTab.Bright(kStrip, kText), 0) << "home hid the strip";
+    program.Click((kFirstDeviceRow.left + kFirstDeviceRow.right) / 2, (kFirstDeviceRow.top + kFirstDeviceRow.bottom) / 2);
+    const ScreenPicture chosen = program.WaitForChange(homeTab, kStrip, 200);
+    chosen.Save(L"DeviceArrivalTest.row-chosen");
+    EXPECT_GT(chosen.Bright(kStrip, kText), 200) << "the tab strip shows again";
+    EXPECT_EQ(selectedTab(chosen), kKeys);
 }
 
 TEST_F(DeviceArrivalTest, NotificationsForNoCatalogueKeyboardStartNoRescan) {

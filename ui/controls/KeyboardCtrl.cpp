@@ -1,5 +1,7 @@
 #include "KeyboardCtrl.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +195,8 @@ int KeyboardCtrl::AddKeyItem(const wchar_t* name, const wchar_t* description, un
 }
 
 void KeyboardCtrl::ClearItem() {
+    // The tip may tell of a key that goes now.
+    HideTip();
     std::vector<KEY_INFO*> freed;
     {
         CriticalSection::Guard guard(m_itemLock);
@@ -372,6 +376,42 @@ void KeyboardCtrl::SetTips(KEY_INFO* key, CRect rect, bool show) {
     m_tips->ShowWindow(SW_SHOWNOACTIVATE);
 }
 
+// --- visibility and window messages ------------------------------------------------------------------
+
+bool KeyboardCtrl::ShownInWindow() const {
+    const MControl* control = this;
+    while (control) {
+        if (!control->IsVisible()) return false;
+        control = dynamic_cast<const MControl*>(control->GetParantObject());
+    }
+    return true;
+}
+
+void KeyboardCtrl::HideTip() {
+    if (!m_tips) return;
+    HWND tip = m_tips->GetSafeHwnd();
+    if (tip && ::IsWindow(tip) && ::IsWindowVisible(tip)) m_tips->ShowWindow(SW_HIDE);
+}
+
+void KeyboardCtrl::SetControlVisible(int visible) {
+    MPanel::SetControlVisible(visible);
+    if (!visible) HideTip();
+}
+
+LRESULT KeyboardCtrl::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A page hidden by its tab tells its children nothing, but the window
+    // repaints what it covered.
+    if (m_tips && !ShownInWindow()) HideTip();
+    // The paint manager keeps a control under a held right button only
+    // while it lies under the pointer: a band released elsewhere would be
+    // lost. The release is not taken, so the manager ends its capture.
+    if (message == WM_RBUTTONUP && m_bandActive && m_enabled) {
+        const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (!m_rect.PtInRect(point)) EndRightBand();
+    }
+    return MPanel::OnWindowMessage(message, wParam, lParam);
+}
+
 // --- mouse -------------------------------------------------------------------------------------------
 
 void KeyboardCtrl::ClearBand() {
@@ -490,14 +530,16 @@ int KeyboardCtrl::OnControlRButtonDown(UINT, CPoint point) {
     return 1;
 }
 
+int KeyboardCtrl::EndRightBand() {
+    ClearBand();
+    Notify(NOTIFY_SELECTION_ENDED, 0, 0);
+    Repaint();
+    return 1;
+}
+
 int KeyboardCtrl::OnControlRButtonUp(UINT, CPoint point) {
     if (!m_enabled) return 0;
-    if (m_bandActive) {
-        ClearBand();
-        Notify(NOTIFY_SELECTION_ENDED, 0, 0);
-        Repaint();
-        return 1;
-    }
+    if (m_bandActive) return EndRightBand();
     const int before = m_selected;
     if (m_rect.PtInRect(point)) {
         int index = -1;

@@ -1,7 +1,5 @@
-// The main window's life cycle and its message dispatch.
+// The main window's life cycle.
 #include "window/KeyboardDlg.h"
-
-#include <dbt.h>
 
 #include "Manager.h"
 #include "ProfileStore.h"
@@ -42,24 +40,7 @@ int KeyboardDlg::DestroyWindow() {
     return MWindow::DestroyWindow();
 }
 
-LRESULT KeyboardDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_DEVICECHANGE:
-        return OnDeviceChange(wParam, lParam);
-    case WM_DESTROY:
-        // Destroyed from anywhere: the threads stop while every control they
-        // reach still exists.
-        Teardown();
-        break;
-    default:
-        break;
-    }
-    return MDialog::OnWindowMessage(message, wParam, lParam);
-}
-
-LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
-    return MDialog::OnMessage(id, code, wParam, lParam);
-}
+// OnWindowMessage and OnMessage: window/KeyboardDlgDispatch.cpp.
 
 int KeyboardDlg::OnLButtonDown(UINT, CPoint) {
     // The window cannot be dragged: the press goes on to the controls alone.

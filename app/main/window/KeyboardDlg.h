@@ -13,6 +13,7 @@
 #include "CString.h"
 #include "DeviceModeInfo.h"
 #include "HidUsbFilter.h"
+#include "KeyHookManager.h"
 #include "KeyGrid.h"
 #include "LightModeRecord.h"
 #include "MDialog.h"
@@ -32,8 +33,8 @@ class KeyboardLayoutFile;
 // program's static storage (it is larger than a thread's stack should
 // carry); its window is a 1280 by 720 popup drawn entirely by its controls.
 //
-// Its bodies are spread by concern: KeyboardDlg.cpp (life cycle and
-// dispatch), KeyboardDlgStartup.cpp, KeyboardDlgFrame.cpp,
+// Its bodies are spread by concern: KeyboardDlg.cpp (life cycle),
+// KeyboardDlgDispatch.cpp (dispatch), KeyboardDlgStartup.cpp, KeyboardDlgFrame.cpp,
 // KeyboardDlgCatalogue.cpp, KeyboardDlgLayout.cpp, KeyboardDlgConnection.cpp,
 // KeyboardDlgDrivers.cpp, KeyboardDlgWorker.cpp and KeyboardDlgTeardown.cpp.
 class KeyboardDlg : public Pelk::MDialog, public CThreadBasic, public KeyboardDef {
@@ -153,6 +154,53 @@ public:
 
     NOTIFYICONDATAW trayIcon{};
     std::vector<CString> refusedWords;
+
+    // --- message dispatch, tray and exit -------------------------------------------
+    // Bodies: window/KeyboardDlgDispatch.cpp (the two dispatch tables and the
+    // window's own rows), window/KeyboardDlgTabs.cpp, window/KeyboardDlgTray.cpp,
+    // window/KeyboardDlgExit.cpp.
+    static constexpr UINT kExitRequestMessage = 0x69B;
+    static constexpr LPARAM kExitRequestCode = 610;
+    // The tray menu's items, arriving as WM_COMMAND.
+    static constexpr UINT kTrayExitItem = 100;
+    static constexpr UINT kTrayCloseBehaviourItem = 200;
+
+    // UI thread, or the worker when the connection update selects a tab:
+    // sets the page title and icon and asks for a repaint, nothing more. 1.
+    int OnTabChanged(int position);
+    // The device list chose a row: 0 without a device type, else 1.
+    int OnDeviceSelected();
+    // 1 when the window was hidden to the tray; otherwise the program ends.
+    int OnCloseButton();
+    int OnTrayNotify(LPARAM mouseMessage);
+    LRESULT OnExitRequest(LPARAM code);
+    // The tray menu's close-behaviour item.
+    void OnCloseBehaviourCommand();
+
+    // The exit: RunExitSteps, then the process ends with code 0 at once.
+    // Returns only when another exit is already under way (then that one
+    // ends the process).
+    void ExitProgram();
+    // Everything of the exit but its end, for a caller that starts something
+    // before ending (the installer of an update). From the worker it does not
+    // wait for the worker. False when another exit is already under way.
+    bool RunExitSteps();
+    // The exit's last step; tests keep their process.
+    virtual void EndProcess(UINT exitCode);
+
+    // The recording's low-level key hook.
+    KeyHookManager keyHook;
+    // Set by the never-placed music colour swatches; read by nothing.
+    int musicColorSwatch = 0;
+    // Set by the first exit; a second one, from another thread or from a
+    // message handled while the first waits, leaves the end to the first.
+    std::atomic<bool> exiting{false};
+    // Set once InitUI has made every control: a control that notifies while
+    // the tree is still being built (the tab strip's first selection) would
+    // reach handlers whose controls do not exist yet.
+    bool controlsBuilt = false;
+    // The dispatch tables' rows.
+    friend class KeyboardDlgRows;
 
 private:
     // InitUI's steps.

@@ -55,6 +55,7 @@ void KeyboardDlg::InitUI(CRect client) {
     BuildPagePanels();
     BuildTabStrip();
     BuildHomePage();
+    controlsBuilt = true;
     UISize(client);
 }
 

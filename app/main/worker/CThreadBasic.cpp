@@ -15,11 +15,15 @@ int CThreadBasic::Start() {
     startTick = GetTickCount();
     doneEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     running = 1;
-    HANDLE thread = CreateThread(nullptr, 0, &CThreadBasic::ThreadProc, this, 0, nullptr);
+    // Started suspended so that its id is known before its first pass.
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, &CThreadBasic::ThreadProc, this, CREATE_SUSPENDED, &id);
     if (!thread) {
         running = 0;
         return 0;
     }
+    threadId = id;
+    ResumeThread(thread);
     CloseHandle(thread);
     return 1;
 }

@@ -21,6 +21,8 @@ public:
     // True when the thread has ended; the done event is closed either way.
     bool StopAndWait(DWORD timeoutMs);
     bool IsRunning() const { return running != 0; }
+    // True on the thread itself, which must never wait for its own end.
+    bool IsWorkerThread() const { return threadId != 0 && threadId == GetCurrentThreadId(); }
 
 protected:
     // One pass of the thread's work.
@@ -31,6 +33,7 @@ private:
 
     HANDLE doneEvent = nullptr;
     std::atomic<int> running{0};
+    std::atomic<DWORD> threadId{0};
     int loopMode = 0;
     int interval = 0;
     DWORD startTick = 0;
