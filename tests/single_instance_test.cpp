@@ -81,7 +81,7 @@ private:
 TEST(SingleInstanceTest, TheFirstStartSetsUpAndEndsWithOne) {
     ProgramCopy program(L"first", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     FirstStartDevices devices(program.DeviceName());
-    ASSERT_TRUE(program.Copied());
+    ASSERT_TRUE(program.Copied()) << program.CopyFailure();
     ASSERT_TRUE(program.WriteOwnConfig());
     EXPECT_EQ(runFirstStart(program, program.DeviceName()), 1);
     std::wstring lcid = program.StoredLcid();
@@ -91,7 +91,7 @@ TEST(SingleInstanceTest, TheFirstStartSetsUpAndEndsWithOne) {
 
 TEST(SingleInstanceTest, ASecondStartRaisesTheHiddenWindowAndEndsWithZero) {
     ProgramCopy program(L"second");
-    ASSERT_TRUE(program.Copied());
+    ASSERT_TRUE(program.Copied()) << program.CopyFailure();
     ASSERT_TRUE(program.WriteOwnConfig());
     DesktopInputLock desktop;
     HANDLE mutex = CreateMutexW(nullptr, TRUE, program.DeviceName().c_str());
@@ -113,7 +113,7 @@ TEST(SingleInstanceTest, ASecondStartRaisesTheHiddenWindowAndEndsWithZero) {
 
 TEST(SingleInstanceTest, ASecondStartWithoutAWindowYetEndsWithZero) {
     ProgramCopy program(L"starting");
-    ASSERT_TRUE(program.Copied());
+    ASSERT_TRUE(program.Copied()) << program.CopyFailure();
     ASSERT_TRUE(program.WriteOwnConfig());
     HANDLE mutex = CreateMutexW(nullptr, TRUE, program.DeviceName().c_str());
     ASSERT_NE(mutex, nullptr);
@@ -127,7 +127,7 @@ TEST(SingleInstanceTest, ANameTakenByAnotherKindOfObjectIsNoOtherInstance) {
     // The mutex cannot be made at all (the name is an event's): start-up goes on.
     ProgramCopy program(L"event", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     FirstStartDevices devices(program.DeviceName());
-    ASSERT_TRUE(program.Copied());
+    ASSERT_TRUE(program.Copied()) << program.CopyFailure();
     ASSERT_TRUE(program.WriteOwnConfig());
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, program.DeviceName().c_str());
     ASSERT_NE(event, nullptr);
@@ -139,7 +139,7 @@ TEST(SingleInstanceTest, ANameTakenByAnotherKindOfObjectIsNoOtherInstance) {
 TEST(SingleInstanceTest, AFolderNamedOutsideTheAnsiCodePageStillFindsItsConfig) {
     ProgramCopy program(L"\u952E\u76D8\u0416", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
     FirstStartDevices devices(program.DeviceName());
-    ASSERT_TRUE(program.Copied()) << "needs a UTF-8 locale for non-ASCII file names";
+    ASSERT_TRUE(program.Copied()) << program.CopyFailure() << ": needs a UTF-8 locale for non-ASCII file names";
     BOOL lost = FALSE;
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, program.Folder().c_str(), -1, nullptr, 0, nullptr, &lost);
     ASSERT_TRUE(lost) << "the folder name fits the ANSI code page " << GetACP();
@@ -221,7 +221,7 @@ TEST(SingleInstanceTest, NamesThatAreNoNamesRunAsKestrel) {
                             ProgramCopy::Build::EndToEnd);
         // Both starts reach the devices held under the name the copy runs as.
         FirstStartDevices devices(c.runsAs);
-        ASSERT_TRUE(program.Copied());
+        ASSERT_TRUE(program.Copied()) << program.CopyFailure();
         ASSERT_TRUE(program.WriteConfig(ProgramCopy::ConfigNaming(c.configured)));
         // Where a run that took the name as it stands would have left its
         // settings and data (an earlier build did).
@@ -272,7 +272,7 @@ TEST(SingleInstanceTest, WithoutANameInTheConfigTheDefaultNameHolds) {
     bool hadSettings = !ProgramCopy::storedLcid(L"Kestrel").empty();
     for (const Case& c : cases) {
         ProgramCopy program(L"default");
-        ASSERT_TRUE(program.Copied());
+        ASSERT_TRUE(program.Copied()) << program.CopyFailure();
         if (c.config) ASSERT_TRUE(program.WriteConfig(c.config));
         EXPECT_EQ(program.Run(), 0) << c.what;
     }

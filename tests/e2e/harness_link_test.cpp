@@ -193,7 +193,7 @@ TEST(HarnessLinkEndTest, ABrokenLinkEndsAPendingReadInsteadOfHangingIt) {
 
 TEST(ProgramCopyTest, TheEndToEndCopyHoldsTheProgramFolderAndTheStandIns) {
     ProgramCopy copy(L"folder", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
-    ASSERT_TRUE(copy.Copied());
+    ASSERT_TRUE(copy.Copied()) << copy.CopyFailure();
     const std::wstring folder = copy.Folder();
     EXPECT_TRUE(exists(folder + L"Kestrel.exe"));
     EXPECT_TRUE(exists(folder + L"Pelk.dll"));
@@ -224,7 +224,7 @@ TEST(ProgramCopyTest, TheEndToEndCopyHoldsTheProgramFolderAndTheStandIns) {
 
 TEST(ProgramCopyTest, TheEndToEndBuildConnectsToItsTestUnderItsDeviceName) {
     ProgramCopy copy(L"connect", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
-    ASSERT_TRUE(copy.Copied());
+    ASSERT_TRUE(copy.Copied()) << copy.CopyFailure();
     ASSERT_TRUE(copy.WriteShippedConfig());
     DeviceHarness harness(copy.DeviceName());
     ASSERT_TRUE(copy.Start());
@@ -234,7 +234,7 @@ TEST(ProgramCopyTest, TheEndToEndBuildConnectsToItsTestUnderItsDeviceName) {
 
 TEST(ProgramCopyTest, TheEndToEndBuildWithoutItsTestEndsAtOnce) {
     ProgramCopy copy(L"alone", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
-    ASSERT_TRUE(copy.Copied());
+    ASSERT_TRUE(copy.Copied()) << copy.CopyFailure();
     ASSERT_TRUE(copy.WriteShippedConfig());
     ASSERT_TRUE(copy.Start());
     int code = -1;
@@ -265,7 +265,7 @@ int runDevcon(const ProgramCopy& copy, const std::wstring& commandLine, const st
 
 TEST(DevconStandInTest, ReportsItsCommandLineAndPlaysTheScriptedInstall) {
     ProgramCopy copy(L"devcon", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
-    ASSERT_TRUE(copy.Copied());
+    ASSERT_TRUE(copy.Copied()) << copy.CopyFailure();
     DeviceHarness harness(copy.DeviceName());
     const std::wstring pipe = HarnessPipeName(copy.DeviceName());
     const std::wstring install = L" install \"" + copy.DriverFolder() + L"padguard.inf\" root\\padsim";
@@ -294,7 +294,7 @@ TEST(DevconStandInTest, ReportsItsCommandLineAndPlaysTheScriptedInstall) {
 
 TEST(DevconStandInTest, WithoutItsTestItEndsAtOnce) {
     ProgramCopy copy(L"devcon-alone", TestEnvironment::DeviceName() + L"-app", ProgramCopy::Build::EndToEnd);
-    ASSERT_TRUE(copy.Copied());
+    ASSERT_TRUE(copy.Copied()) << copy.CopyFailure();
     EXPECT_EQ(runDevcon(copy, L" remove root\\padsim", L""), kNoHarnessExitCode);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 extern "C" {
@@ -14,8 +15,9 @@ extern "C" {
 
 namespace {
 
-// The interface paths the system gives are upper-cased by the program
-// before it matches them; these are the enumeration's own, in lower case.
+// The collection number in a keyboard's interface paths. The paths are in
+// lower case, as the system's enumeration gives them: the program upper-cases
+// them before it matches the catalogue's texts.
 constexpr int kVendorCollection = 1;
 
 } // namespace
@@ -47,7 +49,11 @@ bool EndToEndProgram::Start(DWORD timeout) {
     if (GetFileAttributesW((copy_.Folder() + L"config.xml").c_str()) == INVALID_FILE_ATTRIBUTES &&
         !copy_.WriteShippedConfig())
         return false;
-    if (!copy_.Copied() || !copy_.Start()) return false;
+    if (!copy_.Copied()) {
+        std::fprintf(stderr, "The program folder was not copied: %s\n", copy_.CopyFailure().c_str());
+        return false;
+    }
+    if (!copy_.Start()) return false;
     const DWORD start = GetTickCount();
     window_ = copy_.WaitForMainWindow(timeout);
     if (!window_) return false;

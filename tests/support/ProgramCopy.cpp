@@ -40,31 +40,6 @@ bool endsWith(const std::wstring& text, const wchar_t* suffix) {
 // folder is copied is no failure of the copy.
 bool madeByATest(const std::wstring& name) { return name.rfind(L"KestrelTest-", 0) == 0; }
 
-bool copyFile(const std::wstring& from, const std::wstring& to) {
-    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-// Copies a folder and everything below it.
-bool copyTree(const std::wstring& from, const std::wstring& to) {
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((from + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return true;
-    bool ok = true;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L".." || madeByATest(name)) continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ok = copyTree(from + name + L"\\", to + name + L"\\") && ok;
-        else
-            ok = copyFile(from + name, to + name) && ok;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return ok;
-}
-
 } // namespace
 
 std::wstring ProgramCopy::defaultName() { return TestEnvironment::DeviceName() + L"-app"; }
@@ -83,6 +58,44 @@ ProgramCopy::ProgramCopy(const wchar_t* folderHint, std::wstring deviceName, Bui
 ProgramCopy::~ProgramCopy() {
     Kill();
     removeTraces();
+    // A copy holds the whole program folder: tests that make many should
+    // not keep them all until the test program ends.
+    TestEnvironment::DeleteTree(folder_);
+}
+
+bool ProgramCopy::copyFile(const std::wstring& from, const std::wstring& to) {
+    // Another test program may hold a file of the folder for a moment
+    // (copying it too, or loading it): such a copy is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED) {
+            if (copyFailure_.empty()) copyFailure_ = utf8(from) + ": error " + std::to_string(error);
+            return false;
+        }
+        Sleep(200);
+    }
+    if (copyFailure_.empty()) copyFailure_ = utf8(from) + ": still in use";
+    return false;
+}
+
+bool ProgramCopy::copyTree(const std::wstring& from, const std::wstring& to) {
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((from + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool ok = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L".." || madeByATest(name)) continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = copyTree(from + name + L"\\", to + name + L"\\") && ok;
+        else
+            ok = copyFile(from + name, to + name) && ok;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return ok;
 }
 
 bool ProgramCopy::copyProgramFolder(Build build) {
@@ -90,7 +103,10 @@ bool ProgramCopy::copyProgramFolder(Build build) {
     bool ok = true;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((program + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    if (search == INVALID_HANDLE_VALUE) {
+        copyFailure_ = utf8(program) + ": cannot be listed";
+        return false;
+    }
     do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
@@ -98,17 +114,17 @@ bool ProgramCopy::copyProgramFolder(Build build) {
             if (_wcsicmp(name.c_str(), kTestOutputFolder) != 0)
                 ok = copyTree(program + name + L"\\", folder_ + name + L"\\") && ok;
         } else if (endsWith(name, L".dll")) {
-            ok = CopyFileW((program + name).c_str(), (folder_ + name).c_str(), FALSE) && ok;
+            ok = copyFile(program + name, folder_ + name) && ok;
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
 
     const wchar_t* executable = build == Build::EndToEnd ? kEndToEndProgram : L"Kestrel.exe";
-    ok = CopyFileW((program + executable).c_str(), (folder_ + L"Kestrel.exe").c_str(), FALSE) && ok;
+    ok = copyFile(program + executable, folder_ + L"Kestrel.exe") && ok;
     if (build == Build::EndToEnd) {
         const std::wstring driver = DriverFolder();
         SHCreateDirectoryExW(nullptr, driver.substr(0, driver.size() - 1).c_str(), nullptr);
-        ok = CopyFileW((program + kDevconStandIn).c_str(), (driver + L"devcon.exe").c_str(), FALSE) && ok;
+        ok = copyFile(program + kDevconStandIn, driver + L"devcon.exe") && ok;
         // The program only checks that the packages are there; devcon is the
         // stand-in, so their contents are never read.
         ok = FileBytes::Write(driver + L"padguard.inf", "; padguard filter package stand-in\r\n") && ok;

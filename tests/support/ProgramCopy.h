@@ -19,12 +19,14 @@ public:
     // Its traces are those of deviceName: removed before and after.
     explicit ProgramCopy(const wchar_t* folderHint, std::wstring deviceName = defaultName(),
                          Build build = Build::Shipped);
-    // Ends a run still going, then removes the copy's settings and data.
+    // Ends a run still going, then removes the copy's settings, data and folder.
     ~ProgramCopy();
     ProgramCopy(const ProgramCopy&) = delete;
     ProgramCopy& operator=(const ProgramCopy&) = delete;
 
     bool Copied() const { return copied_; }
+    // What failed to copy, for the test's message: "<file>: error <n>".
+    const std::string& CopyFailure() const { return copyFailure_; }
     const std::wstring& Folder() const { return folder_; }
     const std::wstring& DeviceName() const { return deviceName_; }
     // "<folder>driver\x64\" (where the program looks for devcon.exe).
@@ -76,12 +78,15 @@ public:
 private:
     static std::wstring defaultName();
     bool copyProgramFolder(Build build);
+    bool copyTree(const std::wstring& from, const std::wstring& to);
+    bool copyFile(const std::wstring& from, const std::wstring& to);
     void removeTraces() const;
     void closeProcess();
 
     std::wstring folder_;
     std::wstring deviceName_;
     bool copied_ = false;
+    std::string copyFailure_;
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
 };
