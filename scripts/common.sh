@@ -69,7 +69,8 @@ kestrel_start_wineserver() {
 # it hides a window that it leaves to the manager (a popup with a system
 # menu, or one that was activated). The tests that show and hide such popups
 # by the hundred run their windows unmanaged.
-KESTREL_UNMANAGED_TESTS="shadow_test balloon_test key_tip_test loading_window_test popups_screenshot_test popups_stress_test edit_field_test"
+KESTREL_UNMANAGED_TESTS="shadow_test balloon_test key_tip_test loading_window_test popups_screenshot_test popups_stress_test edit_field_test
+  message_box_test busy_dialog_test close_behaviour_dialog_test prompt_dialogs_stress_test prompt_dialogs_screenshot_test"
 kestrel_unmanaged_tests() {
   local name
   for name in $KESTREL_UNMANAGED_TESTS; do
