@@ -1,5 +1,11 @@
 #include "CommandQueue.h"
 
+#include "dialogs/WaitDlg.h"
+
+CommandQueue::CommandQueue() = default;
+
+CommandQueue::~CommandQueue() = default;
+
 void CommandQueue::Push(int command) {
     std::lock_guard<std::mutex> guard(lock);
     commandQueue.push_back(command);
@@ -38,4 +44,16 @@ bool CommandQueue::TakeMacro(int& macroId) {
     macroId = macroPlayQueue.front();
     macroPlayQueue.pop_front();
     return true;
+}
+
+WaitDlg* CommandQueue::ReplaceWaitDlg(std::unique_ptr<WaitDlg> dialog) {
+    std::lock_guard<std::mutex> guard(lock);
+    waitDlg = std::move(dialog);
+    return waitDlg.get();
+}
+
+void CommandQueue::CloseWaitDlg() {
+    std::lock_guard<std::mutex> guard(lock);
+    // Only marks and posts: no window of this thread is made or waited for.
+    if (waitDlg) waitDlg->DoOK();
 }
