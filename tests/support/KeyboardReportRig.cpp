@@ -57,6 +57,8 @@ Pelk::KeyboardCtrl* KeyboardReportRig::AddLightPicture(const std::vector<unsigne
         picture->AddKeyItem(L"", L"", value, CRect(x, 0, x + 40, 40), L"");
         x += 44;
     }
+    // Keys start in a colour of their own; these start dark.
+    picture->ResetAllItemsColor(0);
     window_->lightPicture = picture;
     return picture;
 }

@@ -35,7 +35,7 @@ public:
     // connectionMode 0 (USB, pid 0x0720) or 1 (2.4G, pid 0x0721).
     void ConnectSecondFamily(int connectionMode);
 
-    // The lighting page's picture (72) with one key per value, and its
+    // The lighting page's picture (72) with one dark key per value, and its
     // custom-slot combo (101) with count items, selecting selected.
     Pelk::KeyboardCtrl* AddLightPicture(const std::vector<unsigned long>& keyValues);
     Pelk::MComboBox* AddCustomSlotCombo(int count, int selected);
