@@ -7,7 +7,7 @@ KESTREL_BUILD_DIR=${KESTREL_BUILD_DIR:-$KESTREL_ROOT/build}
 export WINEPREFIX=${WINEPREFIX:-$KESTREL_BUILD_DIR/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 # winedbg is kept from starting: a crashing test process would wait in it for
-# ever instead of ending, and keep the shared desktop from the other tests.
+# ever instead of ending, and keep its desktop from the other tests.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 export WINEARCH=win64
 
@@ -36,7 +36,8 @@ kestrel_wine_prefix() {
   fi
 }
 
-# Starts a private Xvfb on the first free display number from 90 on.
+# Starts a private Xvfb on the first free display number from 90 on; sets
+# DISPLAY and KESTREL_XVFB_PID.
 kestrel_start_xvfb() {
   local n=90
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
@@ -82,4 +83,106 @@ kestrel_unmanaged_tests() {
 kestrel_stop_session() {
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "${KESTREL_XVFB_PID:-}" ]; then kill "$KESTREL_XVFB_PID" 2>/dev/null || true; fi
+}
+
+# --- Lanes: several private desktops for one test run ----------------------
+# A test that shows windows, moves the pointer or types needs a desktop, and
+# tests that type queue for it (DesktopInputLock). One desktop makes a full
+# run wait in that queue with most cores idle, so a run has several lanes:
+# each an Xvfb display of its own with a Wine prefix and a wineserver of its
+# own. ctest hands each desktop test one slot of a lane (a resource of the
+# spec file written here) and scripts/test-lane.sh points the test at it;
+# tests that need no desktop take no slot and run beside them. The lanes'
+# prefixes are copies of the build folder's one prefix, made once.
+KESTREL_LANES_DIR=$KESTREL_BUILD_DIR/lanes
+KESTREL_LANE_COUNT=0
+KESTREL_LANE_XVFB_PIDS=()
+KESTREL_LANE_START_PIDS=()
+KESTREL_CTEST_PID=
+
+# How many lanes: KESTREL_DESKTOPS, else one for every four cores, at least two.
+kestrel_lane_count() {
+  if [ -n "${KESTREL_DESKTOPS:-}" ]; then
+    if ! [[ "$KESTREL_DESKTOPS" =~ ^[1-9][0-9]*$ ]]; then
+      echo "KESTREL_DESKTOPS must be a whole number of at least 1, not '$KESTREL_DESKTOPS'" >&2
+      exit 1
+    fi
+    echo "$KESTREL_DESKTOPS"
+    return
+  fi
+  local count=$(( $(nproc) / 4 ))
+  echo $(( count < 2 ? 2 : count ))
+}
+
+kestrel_lane_prefix() { echo "$KESTREL_LANES_DIR/$1/wineprefix"; }
+
+# A lane's prefix is a copy of the build folder's (kestrel_wine_prefix first),
+# made again when that one is newer. Debian's wineserver notes the folder of
+# its socket in the prefix ("wineserver"): the copy leaves that note out, so
+# each lane's wineserver makes its own.
+kestrel_lane_make_prefix() {
+  local prefix; prefix=$(kestrel_lane_prefix "$1")
+  if [ -f "$prefix/.kestrel-ready" ] && ! [ "$prefix/.kestrel-ready" -ot "$WINEPREFIX/.kestrel-ready" ]; then
+    return 0
+  fi
+  rm -rf "$prefix" "$prefix.new"
+  mkdir -p "$(dirname "$prefix")"
+  cp -a "$WINEPREFIX" "$prefix.new"
+  rm -f "$prefix.new/wineserver"
+  mv "$prefix.new" "$prefix"
+}
+
+# Starts lanes 1..count: their displays one after another (each takes the
+# next free number), then their wineservers and Wine's services side by side.
+# kestrel_stop_lanes ends everything started here.
+kestrel_start_lanes() {
+  local count=$1 slots=$2 lane
+  for lane in $(seq 1 "$count"); do kestrel_lane_make_prefix "$lane"; done
+  KESTREL_LANE_COUNT=$count
+  for lane in $(seq 1 "$count"); do
+    kestrel_start_xvfb
+    KESTREL_LANE_XVFB_PIDS+=("$KESTREL_XVFB_PID")
+    echo "$DISPLAY" >"$KESTREL_LANES_DIR/$lane/display"
+    (export WINEPREFIX; WINEPREFIX=$(kestrel_lane_prefix "$lane"); kestrel_start_wineserver) &
+    KESTREL_LANE_START_PIDS+=($!)
+  done
+  unset DISPLAY KESTREL_XVFB_PID
+  local pid
+  for pid in "${KESTREL_LANE_START_PIDS[@]}"; do wait "$pid" || true; done
+  KESTREL_LANE_START_PIDS=()
+  kestrel_write_lane_resources "$count" "$slots"
+  export KESTREL_LANES_DIR KESTREL_LANE_COUNT
+}
+
+# The resource spec file ctest reads: one "desktops" resource per lane, with
+# as many slots as test programs may share that lane's desktop at once.
+kestrel_write_lane_resources() {
+  local count=$1 slots=$2 lane entries=
+  for lane in $(seq 1 "$count"); do
+    entries+="${entries:+,}{\"id\":\"$lane\",\"slots\":$slots}"
+  done
+  printf '{"version":{"major":1,"minor":0},"local":[{"desktops":[%s]}]}\n' "$entries" \
+    >"$KESTREL_LANES_DIR/resources.json"
+}
+
+# Ends the run's ctest (when the run is interrupted) and then every lane's
+# wineserver, which takes every Wine process of that lane with it (a test
+# ctest timed out, and whatever that test started), and every lane's Xvfb.
+kestrel_stop_lanes() {
+  local pid lane
+  if [ -n "$KESTREL_CTEST_PID" ]; then
+    kill "$KESTREL_CTEST_PID" 2>/dev/null || true
+    wait "$KESTREL_CTEST_PID" 2>/dev/null || true
+  fi
+  for pid in "${KESTREL_LANE_START_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  for lane in $(seq 1 "$KESTREL_LANE_COUNT"); do
+    WINEPREFIX=$(kestrel_lane_prefix "$lane") wineserver -k >/dev/null 2>&1 || true
+  done
+  for pid in "${KESTREL_LANE_XVFB_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }

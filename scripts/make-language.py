@@ -13,6 +13,9 @@ import sys
 # Output file per language id, and the table column holding its texts.
 LANGUAGES = {1033: "English", 2052: "Chinese"}
 SECTION = "KB.DIALOG"
+# The program reads a text into 260 UTF-16 units with its terminator: a
+# longer one would show cut.
+LONGEST_TEXT = 259
 
 
 def read_table(path):
@@ -36,6 +39,10 @@ def read_table(path):
                 text = row[language]
                 if not text or text != text.strip():
                     sys.exit(f"{path}:{number}: the {language} text is empty or has outer blanks")
+                units = len(text.encode("utf-16-le")) // 2
+                if units > LONGEST_TEXT:
+                    sys.exit(f"{path}:{number}: the {language} text has {units} UTF-16 units, "
+                             f"a language line holds {LONGEST_TEXT}")
             rows.append(row)
     ids = [int(row["id"]) for row in rows]
     if len(set(ids)) != len(ids):

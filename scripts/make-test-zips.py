@@ -155,6 +155,36 @@ def halved(folder):
     open(path, "wb").write(data[:len(data) // 2])
 
 
+def end_record(data):
+    return data.rindex(b"PK\x05\x06")
+
+
+def unreachable_directories(folder):
+    """Archives whose end record points at no directory the reader can walk."""
+    entries = [(info("first.txt"), b"1" * 50), (info("second.txt"), b"2" * 50), (info("third.txt"), b"3" * 50)]
+    # Cut inside the directory's size, and right after the disk numbers (the
+    # entry counts are missing too).
+    for name, kept in (("cut-record-size.zip", 12), ("cut-record-counts.zip", 6)):
+        path = os.path.join(folder, name)
+        write(path, entries)
+        data = open(path, "rb").read()
+        open(path, "wb").write(data[:end_record(data) + kept])
+    path = os.path.join(folder, "empty-directory.zip")
+    write(path, entries)
+    data = bytearray(open(path, "rb").read())
+    struct.pack_into("<I", data, end_record(data) + 12, 0)
+    open(path, "wb").write(bytes(data))
+
+
+def overclaimed(folder):
+    """200 small entries; the end record claims 65,000."""
+    path = os.path.join(folder, "overclaimed.zip")
+    write(path, [(info(f"entry{number:03}.txt"), str(number).encode()) for number in range(200)])
+    data = bytearray(open(path, "rb").read())
+    struct.pack_into("<HH", data, end_record(data) + 8, 65000, 65000)
+    open(path, "wb").write(bytes(data))
+
+
 def plain(folder):
     write(os.path.join(folder, "plain.zip"), [
         (info("one.txt"), b"one"),
@@ -166,7 +196,8 @@ def plain(folder):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for make in (names, stored_names, attributes, times, damaged, halved, plain):
+    for make in (names, stored_names, attributes, times, damaged, halved, unreachable_directories, overclaimed,
+                 plain):
         make(folder)
 
 

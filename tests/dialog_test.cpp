@@ -205,6 +205,23 @@ TEST_F(DialogTest, ADialogDrawsNoCaptionAndSkipsTinySizes) {
     });
 }
 
+TEST_F(DialogTest, ADialogMadeWithACaptionLaysOutInItsWholeWindow) {
+    const DWORD styles[] = {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_POPUP | WS_CAPTION | WS_THICKFRAME, WS_POPUP};
+    for (DWORD style : styles) {
+        SCOPED_TRACE(style);
+        onOwnDesktop([&] {
+            TestDialog dialog;
+            ASSERT_NE(dialog.CreateHidden(owner.GetSafeHwnd(), CRect(300, 200, 700, 500), style), nullptr);
+            // InitUI got the client area without the system's frame.
+            EXPECT_EQ(dialog.initRect, CRect(0, 0, 400, 300));
+            CRect client;
+            dialog.GetClientRect(&client);
+            EXPECT_EQ(client, CRect(0, 0, 400, 300));
+            dialog.DestroyWindow();
+        });
+    }
+}
+
 TEST_F(DialogTest, AControlThreePanelsDeepNotifiesWithItsOwnId) {
     onOwnDesktop([&] {
         TestDialog dialog;

@@ -100,6 +100,16 @@ TEST_F(FirstRunLanguageTest, AStoredLanguageWinsOverTheInterfaceLanguage) {
     }
 }
 
+TEST_F(FirstRunLanguageTest, AStoredLanguageWithoutItsFileRunsInEnglishAndStaysStored) {
+    ASSERT_FALSE(LanguageFileExists(1041)) << "a Japanese language file ships";
+    store(L"1041");
+    EXPECT_EQ(InitCurrentLanguage(), 1033);
+    EXPECT_EQ(g_Lcid.load(), 1033);
+    CString text;
+    EXPECT_EQ(GetLangString(text, 65, L"KB.DIALOG"), L"Profile");
+    EXPECT_EQ(storedLcid(), L"1041");
+}
+
 TEST_F(FirstRunLanguageTest, ASettingsKeyWithoutFullAccessGivesEnglishAndTakesNothing) {
     ReadOnlyRegistryKey locked(keyPath());
     ASSERT_TRUE(locked.IsLocked());

@@ -15,12 +15,70 @@
 
 #include "ClipboardText.h"
 #include "DesktopInputLock.h"
+#include "FileBytes.h"
 #include "KeyHookManager.h"
 #include "RawInputCapture.h"
 #include "TestEnvironment.h"
 #include "TextConversion.h"
 
 namespace {
+
+// A copy of this program started by the clipboard reader test reads the
+// clipboard at every change, as clipboard managers do, writing each text it
+// reads to the file this variable names (one per line), until the event
+// named by the second variable is set.
+const wchar_t kReaderReportVariable[] = L"KESTREL_CLIPBOARD_READER_REPORT";
+const wchar_t kReaderEventsVariable[] = L"KESTREL_CLIPBOARD_READER_EVENTS";
+
+std::wstring environmentText(const wchar_t* name) {
+    std::vector<wchar_t> value(32768);
+    DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    return length > 0 && length < value.size() ? std::wstring(value.data(), length) : std::wstring();
+}
+
+void appendLine(const std::wstring& path, const std::wstring& line) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    std::wstring text = line + L"\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(file);
+}
+
+LRESULT CALLBACK readerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_CLIPBOARDUPDATE) return DefWindowProcW(window, message, wParam, lParam);
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(window)) {
+        HANDLE memory = GetClipboardData(CF_UNICODETEXT);
+        const wchar_t* text = memory ? static_cast<const wchar_t*>(GlobalLock(memory)) : nullptr;
+        std::wstring read = text ? std::wstring(text, wcsnlen(text, GlobalSize(memory) / sizeof(wchar_t))) : L"";
+        if (text) GlobalUnlock(memory);
+        CloseClipboard();
+        appendLine(environmentText(kReaderReportVariable), read);
+    }
+    return 0;
+}
+
+[[maybe_unused]] const bool readClipboard = [] {
+    std::wstring events = environmentText(kReaderEventsVariable);
+    if (events.empty()) return false;
+    WNDCLASSW description = {};
+    description.lpfnWndProc = readerWindowProc;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = L"KestrelClipboardReader";
+    RegisterClassW(&description);
+    HWND window = CreateWindowExW(0, description.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  description.hInstance, nullptr);
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, (events + L"-ready").c_str());
+    HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, (events + L"-stop").c_str());
+    if (window && ready && stop && AddClipboardFormatListener(window)) {
+        SetEvent(ready);
+        while (MsgWaitForMultipleObjects(1, &stop, FALSE, 60000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        }
+    }
+    ExitProcess(0);
+}();
 
 struct HookEvent {
     WPARAM message;
@@ -731,6 +789,70 @@ TEST_F(PasteTextTest, ABusyTargetStillGetsTheTextNotTheUsersClipboard) {
     ASSERT_TRUE(PasteText(L"the pasted text"));
     EXPECT_TRUE(WaitForText(L"the pasted text")) << WideToUtf8(target->Text());
     EXPECT_EQ(GetClipboardText().value_or(L"(none)"), CString(L"a password the user copied"));
+}
+
+// Another process that reads the clipboard as soon as it changes.
+class ClipboardReaderProcess {
+public:
+    ClipboardReaderProcess() : report_(TestEnvironment::MakeTempFolder(L"reader") + L"read.txt") {
+        std::wstring events = L"KestrelClipboardReader-" + std::to_wstring(GetCurrentProcessId());
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, (events + L"-ready").c_str());
+        stop_ = CreateEventW(nullptr, TRUE, FALSE, (events + L"-stop").c_str());
+        std::vector<wchar_t> self(32768);
+        GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        std::wstring commandLine = L"\"" + std::wstring(self.data()) + L"\"";
+        SetEnvironmentVariableW(kReaderReportVariable, report_.c_str());
+        SetEnvironmentVariableW(kReaderEventsVariable, events.c_str());
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process = {};
+        if (CreateProcessW(self.data(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &process)) {
+            CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        }
+        SetEnvironmentVariableW(kReaderReportVariable, nullptr);
+        SetEnvironmentVariableW(kReaderEventsVariable, nullptr);
+        HANDLE waits[] = {ready_, process_};
+        started_ = process_ && WaitForMultipleObjects(2, waits, FALSE, 60000) == WAIT_OBJECT_0;
+    }
+    ~ClipboardReaderProcess() {
+        SetEvent(stop_);
+        if (process_ && WaitForSingleObject(process_, 30000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+        if (process_) CloseHandle(process_);
+        CloseHandle(ready_);
+        CloseHandle(stop_);
+    }
+    ClipboardReaderProcess(const ClipboardReaderProcess&) = delete;
+    ClipboardReaderProcess& operator=(const ClipboardReaderProcess&) = delete;
+
+    bool Started() const { return started_; }
+    // Every text it has read so far, one per line.
+    std::wstring Read() const {
+        std::string bytes = FileBytes::Read(report_);
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    }
+
+private:
+    std::wstring report_;
+    HANDLE ready_ = nullptr;
+    HANDLE stop_ = nullptr;
+    HANDLE process_ = nullptr;
+    bool started_ = false;
+};
+
+TEST_F(PasteTextTest, AnotherProgramReadingFirstDoesNotHandTheTargetTheUsersClipboard) {
+    ASSERT_TRUE(SetClipboardText(L"a password the user copied"));
+    ClipboardReaderProcess reader;
+    ASSERT_TRUE(reader.Started());
+    // The reader is quick, the target slow: the reader always reads first.
+    target->SetDelay(600);
+
+    ASSERT_TRUE(PasteText(L"the pasted text"));
+    EXPECT_TRUE(WaitForText(L"the pasted text")) << WideToUtf8(target->Text());
+    EXPECT_EQ(GetClipboardText().value_or(L"(none)"), CString(L"a password the user copied"));
+    EXPECT_NE(reader.Read().find(L"the pasted text\n"), std::wstring::npos)
+        << "the other program never read the offered text: " << WideToUtf8(reader.Read().c_str());
 }
 
 TEST_F(PasteTextTest, AClipboardThatCannotBeSetPressesNoKeys) {

@@ -81,6 +81,42 @@ TEST(ReadIniStringTest, ALongTextIsCutTo259Characters) {
     EXPECT_EQ(ReadIniString(L"KB.DIALOG", L"2", path.c_str()), L"宏 1");
 }
 
+// The build writes the language files from a table; a text longer than a
+// language line holds stops the build instead of showing cut.
+TEST(LanguageTableTest, TextsLongerThanALanguageLineAreRefused) {
+    struct Case {
+        const char* what;
+        std::wstring english;
+        bool written;
+    };
+    const Case cases[] = {
+        {"259 units", std::wstring(259, L'a'), true},
+        {"260 units", std::wstring(260, L'a'), false},
+        {"258 units and a character of two", std::wstring(258, L'a') + L"\U0001F3B9", false},
+    };
+    const std::string script =
+        TestEnvironment::ToHostPath(TestEnvironment::SourceFolder() + L"scripts\\make-language.py");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring folder = TestEnvironment::MakeTempFolder(L"table");
+        std::wstring table = L"id\twhere\tEnglish\tChinese\n1\tsomewhere\t" + c.english + L"\t\u5B8F\n";
+        int size = WideCharToMultiByte(CP_UTF8, 0, table.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        std::string utf8(size - 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, table.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+        ASSERT_TRUE(FileBytes::Write(folder + L"texts.tsv", utf8));
+
+        int exitCode = -1;
+        std::string output = TestEnvironment::RunHostCommand(
+            "python3 '" + script + "' '" + TestEnvironment::ToHostPath(folder + L"texts.tsv") + "' '" +
+                TestEnvironment::ToHostPath(folder + L"language") + "' 2>&1",
+            &exitCode);
+        EXPECT_EQ(exitCode == 0, c.written) << output;
+        std::wstring file = folder + L"language\\1033.lan";
+        EXPECT_EQ(GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES, c.written);
+        if (c.written) EXPECT_EQ(std::wstring(ReadIniString(L"KB.DIALOG", L"1", file.c_str()).GetString()), c.english);
+    }
+}
+
 TEST(ReadIniStringTest, MissingPiecesGiveEmptyTexts) {
     std::wstring folder = TestEnvironment::MakeTempFolder(L"ini");
     std::wstring path = writeLanguageFile(folder, L"[KB.DIALOG]\r\n1=one\r\n[OTHER]\r\n2=two\r\n");

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ButtonDrawing.h"
@@ -17,6 +18,7 @@
 #include "MenuWnd.h"
 #include "PelkMessages.h"
 #include "ProbeDialog.h"
+#include "RealInput.h"
 #include "TestSkins.h"
 
 namespace {
@@ -295,5 +297,87 @@ TEST_F(MenuWindowTest, ChangesQueuedBeforeTheWindowApplyByIdAndByTitle) {
     EXPECT_EQ(WindowRect().Height(), 6 + 2 * 35 + 6);
     ::DestroyWindow(g_menuWindow);
 }
+
+TEST_F(MenuWindowTest, ACreateWithoutAWindowFreesTheMenu) {
+    auto* menu = new Pelk::MenuWnd(dialog.get());
+    ASSERT_EQ(Pelk::MenuWnd::LiveCount(), liveBefore + 1);
+    // An owner that names no window: the system makes no window, and so no
+    // window's last message could ever free the menu.
+    const HWND noWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF0));
+    ASSERT_FALSE(::IsWindow(noWindow));
+    EXPECT_EQ(menu->Create(noWindow, CPoint(100, 100), kMenuMessage), 0);
+    EXPECT_EQ(Pelk::MenuWnd::LiveCount(), liveBefore);
+}
+
+// What a user does to a shown menu, through the system's input queue.
+struct UserAction {
+    const char* name;
+    enum class Kind { ClickOwner, ClickDesktop, Escape, ClickEntry } kind;
+    bool reports;
+};
+
+class MenuUserInput : public MenuWindowTest, public testing::WithParamInterface<UserAction> {};
+
+TEST_P(MenuUserInput, ClosesOrPostsAsAUserExpects) {
+    auto* menu = Make(POINT{200, 200});
+    const HWND menuWindow = g_menuWindow;
+    const UserAction action = GetParam();
+    const HWND ownerWindow = owner;
+    std::thread user([menuWindow, ownerWindow, action] {
+        // The menu is up once its loop made it the active window.
+        for (int i = 0; i < 500 && ::GetForegroundWindow() != menuWindow; ++i) ::Sleep(10);
+        ::Sleep(50);
+        POINT point{};
+        switch (action.kind) {
+        case UserAction::Kind::ClickOwner: {
+            RECT rect{};
+            ::GetWindowRect(ownerWindow, &rect);
+            point = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+            break;
+        }
+        case UserAction::Kind::ClickDesktop:
+            point = {1500, 900};
+            break;
+        case UserAction::Kind::ClickEntry:
+            point = {100, 58};
+            ::ClientToScreen(menuWindow, &point);
+            break;
+        case UserAction::Kind::Escape:
+            break;
+        }
+        if (action.kind == UserAction::Kind::Escape) {
+            RealInput::Press(VK_ESCAPE);
+        } else {
+            RealInput::MoveTo(point);
+            ::Sleep(30);
+            RealInput::Button(MOUSEEVENTF_LEFTDOWN);
+            RealInput::Button(MOUSEEVENTF_LEFTUP);
+        }
+        // A menu that is still open after a long while is closed with a
+        // result no user action gives, and the test fails on it.
+        for (int i = 0; i < 1000 && ::IsWindow(menuWindow); ++i) ::Sleep(10);
+        if (::IsWindow(menuWindow)) ::PostMessageW(menuWindow, WM_CLOSE, 77, 0);
+    });
+    const UINT result = menu->ShowModal(SW_SHOWNORMAL);
+    user.join();
+    EXPECT_EQ(result, 0u) << "77: the menu stayed open";
+    EXPECT_FALSE(::IsWindow(menuWindow));
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    dialog->Pump();
+    if (action.reports) {
+        ASSERT_EQ(g_reports.size(), 1u);
+        EXPECT_EQ(g_reports[0].lParam, 606);
+    } else {
+        EXPECT_TRUE(g_reports.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealInput, MenuUserInput,
+    testing::Values(UserAction{"ClickOnTheOwner", UserAction::Kind::ClickOwner, false},
+                    UserAction{"ClickOnTheDesktop", UserAction::Kind::ClickDesktop, false},
+                    UserAction{"Escape", UserAction::Kind::Escape, false},
+                    UserAction{"ClickOnAnEntry", UserAction::Kind::ClickEntry, true}),
+    [](const testing::TestParamInfo<UserAction>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,7 @@
 // Repaint requests from other threads wait for the window's next paint. A
 // window hidden to the tray never paints: a worker that keeps asking for a
-// minute must not make the wait grow, and a window that paints late holds
-// at most one request per control.
+// minute must not make the wait grow, yet no request is lost, and a window
+// that paints late holds at most one request per control.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,8 +17,8 @@ namespace {
 constexpr DWORD kMinute = 60 * 1000;
 constexpr int kControls = 8;
 
-// A window drawn by its own paint manager that is never shown, so it needs
-// no share of the desktop.
+// A window drawn by its own paint manager, hidden until a test shows it
+// (under the shared desktop's lock).
 class UnshownPaintWindow : public Pelk::MObject {
 public:
     UnshownPaintWindow() {
@@ -107,8 +107,19 @@ TEST_F(PaintHiddenQueueTest, HiddenWindowKeepsItsQueueBoundedForAMinute) {
     RecordProperty("requests", static_cast<int>(requests.load()));
     EXPECT_GT(requests.load(), 10000);
     EXPECT_LE(most, static_cast<std::size_t>(kControls));
+    // Merged, not dropped: one request of every control waits for a paint.
+    EXPECT_EQ(static_cast<std::size_t>(kControls), window.Manager().GetPendingUpdateCount());
     // Every control was marked stale: a later paint draws it anew.
     for (Pelk::MControl* control : controls) EXPECT_EQ(0, control->GetUpdate());
+
+    // Shown again, the first paint applies them all.
+    DesktopInputLock desktop;
+    ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+    UpdateWindow(window.Handle());
+    window.Pump();
+    EXPECT_EQ(0u, window.Manager().GetPendingUpdateCount());
+    for (Pelk::MControl* control : controls) EXPECT_EQ(1, control->GetUpdate());
+    ShowWindow(window.Handle(), SW_HIDE);
 }
 
 TEST_F(PaintHiddenQueueTest, LatePaintHoldsOneRequestPerControl) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include "GdiObjectCount.h"
 #include "LabelControl.h"
 #include "PaintTestWindow.h"
 #include "ScopedControlClass.h"
@@ -43,19 +44,16 @@ TEST(PaintTextLeak, TenThousandDrawsLeaveHandlesAndMemoryFlat) {
 
     for (int i = 0; i < 1000; ++i) DrawOnce(*label, target, i); // warm up every cache
     ASSERT_TRUE(label->HadFont());
-    const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const int gdiBefore = GdiObjectCount();
     const SIZE_T memoryBefore = PrivateBytes();
     for (int i = 0; i < 10000; ++i) DrawOnce(*label, target, i);
-    const DWORD gdiAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const int gdiAfter = GdiObjectCount();
     const SIZE_T memoryAfter = PrivateBytes();
 
-    if (gdiBefore == 0 && gdiAfter == 0) {
-        // Wine does not count GDI objects (GetGuiResources answers 0): the
-        // bound is not measured here, only on Windows.
-        RecordProperty("gdi_objects", "not measured: the system does not count them");
-    } else {
-        EXPECT_LE(gdiAfter, gdiBefore + 5);
-    }
+    // Counted under Wine too (GdiObjectCount): a GDI object left per draw
+    // would be thousands here.
+    ASSERT_GT(gdiBefore, 0);
+    EXPECT_LE(gdiAfter, gdiBefore + 5) << "before " << gdiBefore << " after " << gdiAfter;
     // A leaked family or font per draw would be well over a megabyte here.
     EXPECT_LT(memoryAfter, memoryBefore + 1024 * 1024)
         << "before " << memoryBefore << " after " << memoryAfter;

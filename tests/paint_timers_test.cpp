@@ -15,6 +15,7 @@
 #include "PaintTestWindow.h"
 #include "ScopedControlClass.h"
 #include "SolidControl.h"
+#include "TickDriver.h"
 
 using Pelk::MControl;
 
@@ -176,4 +177,63 @@ TEST(PaintTooltip, AHoveredControlsTipGoesIntoTheWindowsTooltip) {
     manager.ClearTooltip();
     EXPECT_EQ(TipText(tooltip, window.Handle()), CString(L""));
     EXPECT_EQ(manager.GetTooltipCtrlID(), 0);
+}
+
+namespace {
+
+// A control with a control timer and a ticking child of its own, both also
+// registered for the multimedia tick.
+class TickedFamily : public testing::Test {
+protected:
+    void SetUp() override {
+        parent = static_cast<SolidControl*>(window.Create(L"CArea", 1, CRect(0, 0, 60, 60)));
+        ASSERT_NE(parent, nullptr);
+        child = new SolidControl(parent, 2, CRect(5, 5, 20, 20), 1, 1);
+        parent->AddChild(child);
+        parent->SetTicking();
+        child->SetTicking();
+        parent->AddMTimer();
+    }
+    ScopedControlClass<SolidControl, Pelk::ConstructorForm::VisibleEnabled> solids{L"CArea"};
+    PaintTestWindow window{120, 80};
+    SolidControl* parent = nullptr;
+    SolidControl* child = nullptr;
+};
+
+} // namespace
+
+TEST_F(TickedFamily, AControlTimerRunsItsControlsOwnCodeAndTheTickTicksTheChildOnce) {
+    TickDriver driver(window.Manager());
+    ASSERT_EQ(window.Manager().SetTimer(parent, 7, 100000), 1);
+    const UINT id = window.Manager().GetTimerId(parent, 7);
+    ASSERT_NE(id, 0u);
+    for (int round = 1; round <= 3; ++round) {
+        window.Manager().OnWindowMessage(WM_TIMER, id, 0);
+        EXPECT_EQ(parent->Ticks(), 2 * round - 1);
+        EXPECT_EQ(child->Ticks(), round - 1) << "the timer reached the ticking child";
+        driver.Tick();
+        EXPECT_EQ(parent->Ticks(), 2 * round);
+        EXPECT_EQ(child->Ticks(), round) << "one tick, one call";
+    }
+    window.Manager().KillTimer(parent);
+}
+
+TEST_F(TickedFamily, NoTickReachesAMinimisedWindow) {
+    TickDriver driver(window.Manager());
+    driver.Tick();
+    ASSERT_EQ(parent->Ticks(), 1);
+    ShowWindow(window.Handle(), SW_MINIMIZE);
+    window.Pump();
+    ASSERT_TRUE(IsIconic(window.Handle()));
+    ASSERT_TRUE(IsWindowVisible(window.Handle()));
+    driver.Tick(3);
+    EXPECT_EQ(parent->Ticks(), 1);
+    EXPECT_EQ(child->Ticks(), 1);
+    ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+    ShowWindow(window.Handle(), SW_RESTORE);
+    window.Pump();
+    ASSERT_FALSE(IsIconic(window.Handle()));
+    driver.Tick();
+    EXPECT_EQ(parent->Ticks(), 2);
+    EXPECT_EQ(child->Ticks(), 2);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GdiObjectCount.h"
 #include "CKeyboardTips.h"
 #include "DesktopInputLock.h"
 #include "MAirBladder.h"
@@ -25,16 +26,7 @@ SIZE_T PrivateBytes() {
     return counters.PrivateUsage;
 }
 
-// The process's live GDI objects. Wine answers GetGuiResources with 0 but
-// finds an object from its table index alone, so there the table is counted.
-int GdiObjects() {
-    const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    if (counted != 0) return static_cast<int>(counted);
-    int live = 0;
-    for (ULONG_PTR index = 1; index < 0x10000; ++index)
-        live += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0 ? 1 : 0;
-    return live;
-}
+int GdiObjects() { return GdiObjectCount(); }
 
 BOOL CALLBACK CountWindow(HWND, LPARAM count) {
     ++*reinterpret_cast<int*>(count);

@@ -120,7 +120,18 @@ TEST_F(SettingsTest, TheStringIsWrittenWithItsTerminator) {
 }
 
 TEST_F(SettingsTest, TheKeyIsNamedByTheDeviceName) {
-    EXPECT_EQ(std::wstring(GetSettingsKeyPath().GetString()), keyPath());
+    // A name of this test's own, so that the key it makes touches nothing else.
+    const std::wstring name = TestEnvironment::DeviceName() + L" Vantor K87";
+    Pelk::Manager::SetDeviceName(name.c_str());
+    EXPECT_EQ(std::wstring(GetSettingsKeyPath().GetString()), L"SOFTWARE\\" + name);
+    EXPECT_EQ(GetRegInt(L"exit_mode"), 0);
+    HKEY key = nullptr;
+    bool made = RegOpenKeyExW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + name).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (made) RegCloseKey(key);
+    RegDeleteTreeW(HKEY_CURRENT_USER, (L"SOFTWARE\\" + name).c_str());
+    Pelk::Manager::SetDeviceName(TestEnvironment::DeviceName().c_str());
+    EXPECT_TRUE(made) << "the first read makes the key of that name";
+    EXPECT_FALSE(keyExists()) << "nor a key of the name before";
 }
 
 TEST_F(SettingsTest, AKeyWithoutFullAccessReadsZeroAndTakesNoWrites) {

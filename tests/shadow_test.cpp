@@ -416,6 +416,59 @@ TEST_F(ShadowTest, CopyGivesTheTargetTheSettings) {
     EXPECT_EQ(0, target.ImageMode());
 }
 
+TEST_F(ShadowTest, AShadowDeletedBeforeItsParentGivesTheParentItsProcedureBack) {
+    ShadowParent parent(200, 200, 160, 120);
+    const LONG_PTR original = GetWindowLongPtrW(parent.Handle(), GWLP_WNDPROC);
+    HWND shadowWindow = nullptr;
+    {
+        ProbeShadow shadow;
+        shadow.ShowShadow(1);
+        shadow.SetSize(6);
+        shadow.Create(&parent.Manager());
+        shadowWindow = shadow.Window();
+        ASSERT_NE(shadowWindow, nullptr);
+        ASSERT_NE(GetWindowLongPtrW(parent.Handle(), GWLP_WNDPROC), original) << "subclassed";
+    }
+    EXPECT_EQ(GetWindowLongPtrW(parent.Handle(), GWLP_WNDPROC), original);
+    EXPECT_FALSE(IsWindow(shadowWindow));
+    EXPECT_EQ(ProbeShadow::GetShadowMap().count(parent.Handle()), 0u);
+    // The parent lives on: moving it, its messages and its end reach no
+    // freed shadow.
+    SetWindowPos(parent.Handle(), nullptr, 220, 230, 170, 130, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(parent.Handle(), WM_USER + 5, 1, 2);
+    ShadowParent::Pump();
+    ASSERT_FALSE(parent.seen.empty());
+    EXPECT_EQ(parent.seen.back().message, static_cast<UINT>(WM_USER + 5));
+}
+
+TEST_F(ShadowTest, AShadowDeletedUnderALaterSubclassKeepsTheChainWhole) {
+    ShadowParent parent(200, 200, 160, 120);
+    static WNDPROC below = nullptr;
+    static int passed = 0;
+    passed = 0;
+    HWND shadowWindow = nullptr;
+    {
+        ProbeShadow shadow;
+        shadow.ShowShadow(1);
+        shadow.SetSize(6);
+        shadow.Create(&parent.Manager());
+        shadowWindow = shadow.Window();
+        ASSERT_NE(shadowWindow, nullptr);
+        // Someone subclasses the parent after the shadow did.
+        below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            parent.Handle(), GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (message == WM_USER + 6) ++passed;
+                return CallWindowProcW(below, hwnd, message, wParam, lParam);
+            })));
+    }
+    EXPECT_FALSE(IsWindow(shadowWindow));
+    SendMessageW(parent.Handle(), WM_USER + 6, 0, 0);
+    EXPECT_EQ(passed, 1);
+    ASSERT_FALSE(parent.seen.empty());
+    EXPECT_EQ(parent.seen.back().message, static_cast<UINT>(WM_USER + 6)) << "the parent's own procedure ran";
+}
+
 TEST_F(ShadowTest, FiveHundredShadowedParentsLeaveTheMapEmpty) {
     DesktopInputLock desktop;
     auto& shadows = ProbeShadow::GetShadowMap();

@@ -10,6 +10,7 @@
 #include "StartupServices.h"
 #include "TestEnvironment.h"
 #include "UserFolders.h"
+#include "XmlDocument.h"
 
 namespace {
 
@@ -51,12 +52,60 @@ TEST_F(DeviceNameTest, TheNameComesFromTheSoftwareElement) {
     }
 }
 
+TEST_F(DeviceNameTest, NamesThatCannotNameAMutexOrAFolderAreRefused) {
+    struct Case {
+        std::wstring name;
+        bool usable;
+    };
+    const Case cases[] = {
+        {L"Kestrel 2", true},
+        {L"Vantor-K87 (wireless) \u952E\u76D8", true},
+        {L"a.b", true},
+        {std::wstring(249, L'n'), true}, // "<name> Files" is a folder name of 255
+        {std::wstring(250, L'n'), false},
+        {std::wstring(300, L'n'), false},
+        {L"a\\b", false},
+        {L"..\\x", false},
+        {L"..", false},
+        {L"x..y", false},
+        {L"c:d", false},
+        {L"a/b", false},
+        {L"Global\\Kestrel", false},
+        {L"a*b", false},
+        {L"a?b", false},
+        {L"a\"b", false},
+        {L"a<b", false},
+        {L"a>b", false},
+        {L"a|b", false},
+        {L"a\tb", false},
+        {L"", false},
+    };
+    std::wstring path = TestEnvironment::MakeTempFolder(L"config") + L"config.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        EXPECT_EQ(IsUsableDeviceName(c.name.c_str()), c.usable);
+
+        XmlDocument config(L"<config/>");
+        ASSERT_TRUE(config.FindElement(L"config") && config.EnterElement());
+        ASSERT_TRUE(config.AddElement(L"software"));
+        ASSERT_TRUE(config.SetAttribute(config.GetCurrent(), L"name", c.name.c_str()));
+        ASSERT_TRUE(config.Save(path.c_str()));
+        Pelk::Manager::SetDeviceName(kBefore);
+        EXPECT_EQ(LoadAppConfigFrom(path.c_str()), c.usable);
+        EXPECT_EQ(std::wstring(Pelk::Manager::GetDeviceName().GetString()), c.usable ? c.name : kBefore);
+    }
+}
+
 TEST(GetExeFolderTest, IsTheProgramFolderWithoutItsBackslash) {
-    std::vector<wchar_t> module(32768);
-    DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-    std::wstring expected(module.data(), length);
-    expected = expected.substr(0, expected.rfind(L'\\'));
-    EXPECT_EQ(std::wstring(GetExeFolder().GetString()), expected);
+    // ctest starts every test program in the program folder it was built
+    // into, and this program is named after its test.
+    wchar_t current[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+    std::wstring folder = GetExeFolder().GetString();
+    EXPECT_EQ(folder, current);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), L'\\');
+    EXPECT_NE(GetFileAttributesW((folder + L"\\startup_services_test.exe").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(CreateDirectoryTreeTest, CreatesEveryMissingFolder) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <string>
 
 #include "KeyAssignment.h"
@@ -105,6 +107,44 @@ TEST_F(KeyStoreTest, AFailedInsertKeepsThePreviousAssignment) {
     ExpectSameAssignment(read, previous);
 
     // The connection is not left inside a transaction: the next save lands.
+    EXPECT_EQ(store_.SaveKeyAssignment(Assign(1, 4, KeyFunctionMacro, 2, L"accepted")), 2);
+    EXPECT_EQ(Host("SELECT key_id, macro_desc FROM t_key_macro_data;"), "2|accepted\n");
+}
+
+// The connection the store opens next, caught as SQLite opens it.
+sqlite3* g_openedConnection = nullptr;
+
+int catchConnection(sqlite3* connection, char**, const sqlite3_api_routines*) {
+    g_openedConnection = connection;
+    return SQLITE_OK;
+}
+
+int refuseTransactions(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_TRANSACTION ? SQLITE_DENY : SQLITE_OK;
+}
+
+TEST_F(KeyStoreTest, ASaveWhoseTransactionCannotBeginChangesNothing) {
+    KeyAssignment previous = Assign(1, 4, KeyFunctionKey, 5, L"B");
+    ASSERT_EQ(store_.SaveKeyAssignment(previous), 1);
+    auto entry = reinterpret_cast<void (*)()>(&catchConnection);
+    ASSERT_EQ(sqlite3_auto_extension(entry), SQLITE_OK);
+    g_openedConnection = nullptr;
+    store_.Close(); // the file open already would keep its connection
+    bool opened = Open();
+    sqlite3_cancel_auto_extension(entry);
+    ASSERT_TRUE(opened);
+    ASSERT_NE(g_openedConnection, nullptr);
+
+    // "BEGIN" fails: the delete and the insert would each land on their own.
+    sqlite3_set_authorizer(g_openedConnection, refuseTransactions, nullptr);
+    EXPECT_EQ(store_.SaveKeyAssignment(Assign(1, 4, KeyFunctionMacro, 2, L"C")), 0);
+    EXPECT_EQ(store_.SaveKeyAssignment(Assign(1, 4, KeyFunctionKey, 0, L"cleared")), 0);
+    sqlite3_set_authorizer(g_openedConnection, nullptr, nullptr);
+    KeyAssignment read;
+    ASSERT_TRUE(store_.GetKeyAssignment(1, 0, 4, read));
+    previous.key_id = 1;
+    ExpectSameAssignment(read, previous);
+
     EXPECT_EQ(store_.SaveKeyAssignment(Assign(1, 4, KeyFunctionMacro, 2, L"accepted")), 2);
     EXPECT_EQ(Host("SELECT key_id, macro_desc FROM t_key_macro_data;"), "2|accepted\n");
 }

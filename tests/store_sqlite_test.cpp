@@ -213,6 +213,32 @@ TEST_F(SQLiteLayerTest, AutoTransactionBeginsOnceAndCommitsOnce) {
     EXPECT_EQ(Query(db, "SELECT count(*) FROM t"), "1");
 }
 
+TEST_F(SQLiteLayerTest, AutoTransactionTellsWhetherItsBeginTookHold) {
+    SQLiteDB db;
+    OpenWithTable(db);
+    {
+        SQLiteAutoTransaction transaction(&db);
+        EXPECT_TRUE(transaction.Began());
+        EXPECT_TRUE(transaction.Commit());
+        EXPECT_TRUE(transaction.Begin());
+        EXPECT_TRUE(transaction.Began());
+        EXPECT_TRUE(transaction.Commit());
+    }
+    // Inside another transaction "BEGIN" fails.
+    ASSERT_EQ(db.Exec("BEGIN"), 0);
+    {
+        SQLiteAutoTransaction nested(&db);
+        EXPECT_FALSE(nested.Began());
+        EXPECT_TRUE(nested.Commit()); // ends the other one
+        EXPECT_TRUE(nested.Begin());
+        EXPECT_TRUE(nested.Began());
+    }
+    EXPECT_FALSE(InTransaction(db));
+    SQLiteDB closed;
+    SQLiteAutoTransaction none(&closed);
+    EXPECT_FALSE(none.Began());
+}
+
 TEST_F(SQLiteLayerTest, AutoTransactionEndsWhenLeftUncommitted) {
     SQLiteDB db;
     OpenWithTable(db);

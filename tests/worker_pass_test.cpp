@@ -121,14 +121,12 @@ TEST_F(WorkerPassTest, ADroppedCommandClosesItsBusyDialogAlsoOneThatAppearsAfter
     EXPECT_TRUE(window->commandQueue.IsEmpty());
 
     // The command is over before the dialog's window exists.
-    WaitDlg* dialog = window->commandQueue.ReplaceWaitDlg(std::make_unique<WaitDlg>());
-    window->QueueCommand(WorkerCommand::FactoryReset);
+    WaitDlg* dialog = window->commandQueue.PushWithBusyDialog(WorkerCommand::FactoryReset, std::make_unique<WaitDlg>());
     ASSERT_TRUE(MainWindowRig::PumpUntil([&] { return dialog->IsDone() && window->commandQueue.IsEmpty(); }));
     EXPECT_EQ(ShowBusyDialogWithin(dialog, window->GetSafeHwnd()), 1u);
 
     // A command without a busy dialog leaves the recorded one alone.
-    WaitDlg* idle = window->commandQueue.ReplaceWaitDlg(std::make_unique<WaitDlg>());
-    window->QueueCommand(WorkerCommand::CheckFirmwareUpdate);
+    WaitDlg* idle = window->commandQueue.PushWithBusyDialog(WorkerCommand::CheckFirmwareUpdate, std::make_unique<WaitDlg>());
     ASSERT_TRUE(WaitUntilDrained());
     EXPECT_FALSE(idle->IsDone());
     ExpectTimerPeriodBalanced();

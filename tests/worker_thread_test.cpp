@@ -118,3 +118,15 @@ TEST(CommandQueue, PushesFromSeveralThreadsAreAllKept) {
     for (std::thread& pusher : pushers) pusher.join();
     EXPECT_TRUE(queue.IsEmpty());
 }
+
+TEST(CommandQueue, TheBusyDialogIsReplacedAndClosedUnderTheQueue) {
+    CommandQueue queue;
+    queue.CloseBusyDialog(); // none yet: nothing happens
+    WaitDlg* first = queue.PushWithBusyDialog(7, std::make_unique<WaitDlg>());
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->IsDone());
+    WaitDlg* second = queue.PushWithBusyDialog(8, std::make_unique<WaitDlg>());
+    EXPECT_EQ(queue.Commands(), (std::vector<int>{7, 8}));
+    queue.CloseBusyDialog();
+    EXPECT_TRUE(second->IsDone()) << "the close waits for the window to appear";
+}

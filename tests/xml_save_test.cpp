@@ -142,18 +142,21 @@ TEST(XmlBuildTest, NamesThatWouldBreakTheMarkupAreRefused) {
     XmlDocument document(L"<r/>");
     ASSERT_TRUE(document.FindElement(L"r"));
     uint32_t r = document.GetCurrent();
-    for (const wchar_t* name : {L"a<b", L"a>", L"a/b", L"/", L"a\"", L"a=b", L"a b", L"a\tb", L"a\r\nb"}) {
+    for (const wchar_t* name : {L"a<b", L"a>", L"a/b", L"/", L"a\"", L"a=b", L"a b", L"a\tb", L"a\r\nb", L"a?b", L"?xml",
+                                L"a!b", L"!--", L"a;b", L"a\\b", L"a'b", L"1a", L"9", L"-a", L".a", L"a&b", L"a#b",
+                                L"a(b)", L"a*", L"a,b", L"a[1]", L"a{b}", L"a|b", L"a%b", L"a@b", L"a$b", L"a+b"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
         EXPECT_FALSE(document.SetAttribute(r, name, L"1"));
         EXPECT_FALSE(document.AddElement(name));
         EXPECT_STREQ(document.GetText(), L"<r/>");
         EXPECT_EQ(document.GetCurrent(), r);
     }
-    // Names beyond ASCII and with other punctuation are fine.
+    // Names beyond ASCII, and with the punctuation XML names take, are fine.
+    ASSERT_TRUE(document.SetAttribute(r, L"_a1", L"v"));
     ASSERT_TRUE(document.SetAttribute(r, L"x:\u540D-1", L"v"));
     ASSERT_TRUE(document.EnterElement());
     ASSERT_TRUE(document.AddElement(L"k.\u952E_2", XmlDocument::AddNoLineBreak));
-    EXPECT_STREQ(document.GetText(), L"<r x:\u540D-1=\"v\"><k.\u952E_2/></r>");
+    EXPECT_STREQ(document.GetText(), L"<r _a1=\"v\" x:\u540D-1=\"v\"><k.\u952E_2/></r>");
     ExpectRecordsMatchText(document);
 }
 

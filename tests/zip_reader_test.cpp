@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExtractZip.h"
@@ -273,6 +275,25 @@ TEST(ZipExtractTest, AttributesFollowTheHostThatMadeTheEntry) {
     ClearAttributes(target);
 }
 
+TEST(ZipExtractTest, ATargetThatDoesNotExistYetIsMadeWithItsParents) {
+    std::wstring root = TestEnvironment::MakeTempFolder(L"missing-target");
+    {
+        OpenArchive archive(Archive(L"attributes.zip"));
+        ASSERT_TRUE(archive.get());
+        ASSERT_EQ(ZipReader::Ok, ZipReader::SetTargetFolder(archive.get(), (root + L"new\\deeper").c_str()));
+        int folder = archive.Find(L"e/g/");
+        ASSERT_NE(-1, folder);
+        EXPECT_EQ(ZipReader::Ok, ZipReader::ExtractEntry(archive.get(), folder, L"e/g/"));
+    }
+    EXPECT_EQ((std::set<std::wstring>{L"new\\", L"new\\deeper\\", L"new\\deeper\\e\\", L"new\\deeper\\e\\g\\"}),
+              ListTree(root));
+
+    // A file at the top of a target that is not there either.
+    ASSERT_TRUE(ExtractZip(Archive(L"plain.zip").c_str(), (root + L"made\\here\\").c_str()));
+    EXPECT_EQ("one", Text(root + L"made\\here\\one.txt"));
+    EXPECT_EQ(5000u, Text(root + L"made\\here\\sub\\three.txt").size());
+}
+
 TEST(ZipExtractTest, AFileInTheWayOfAFolderFailsTheFolderEntry) {
     std::wstring target = TestEnvironment::MakeTempFolder(L"blocked");
     ASSERT_TRUE(FileBytes::Write(target + L"e", "a file"));
@@ -398,6 +419,69 @@ TEST(ZipExtractTest, AnArchiveCutInHalfIsNotOpenedAndWritesNothing) {
     EXPECT_EQ(ZipReader::CannotOpen, ZipReader::LastResult());
     EXPECT_TRUE(ListTree(target).empty());
     EXPECT_FALSE(ExtractZip((ArchiveFolder() + L"missing.zip").c_str(), target.c_str()));
+}
+
+TEST(ZipExtractTest, ArchivesWhoseDirectoryCannotBeReachedAreNotOpened) {
+    // The library itself would open each of them and find no entry.
+    for (const wchar_t* name : {L"cut-record-size.zip", L"cut-record-counts.zip", L"empty-directory.zip"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        std::wstring target = TestEnvironment::MakeTempFolder(L"unreachable");
+        EXPECT_FALSE(ExtractZip(Archive(name).c_str(), target.c_str()));
+        EXPECT_EQ(ZipReader::CannotOpen, ZipReader::LastResult());
+        EXPECT_TRUE(ListTree(target).empty());
+        EXPECT_EQ(nullptr, ZipReader::Open(Archive(name).c_str()));
+    }
+}
+
+// Runs ExtractZip on a thread of its own and waits a generous while for it:
+// false when it has not returned by then (it is left running).
+bool ExtractsWithinAMinute(const std::wstring& archive, const std::wstring& target, bool& result) {
+    struct Run {
+        std::wstring archive, target;
+        std::atomic<bool> result{false};
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    };
+    auto run = std::make_shared<Run>();
+    run->archive = archive;
+    run->target = target;
+    std::thread([run] {
+        run->result = ExtractZip(run->archive.c_str(), run->target.c_str());
+        SetEvent(run->done);
+    }).detach();
+    if (WaitForSingleObject(run->done, 60000) != WAIT_OBJECT_0) return false;
+    result = run->result;
+    CloseHandle(run->done);
+    return true;
+}
+
+TEST(ZipExtractTest, AnEndRecordClaimingMoreEntriesExtractsThoseThereAtOnce) {
+    // 200 entries, 65,000 claimed: walking again from the first entry for
+    // each claimed one took minutes.
+    std::wstring root = TestEnvironment::MakeTempFolder(L"overclaimed");
+    bool extracted = false;
+    ASSERT_TRUE(ExtractsWithinAMinute(Archive(L"overclaimed.zip"), root + L"t\\", extracted))
+        << "extraction still runs after a minute";
+    EXPECT_TRUE(extracted);
+    std::set<std::wstring> expected = {L"t\\"};
+    for (int number = 0; number < 200; ++number) {
+        wchar_t name[32];
+        swprintf(name, 32, L"t\\entry%03d.txt", number);
+        expected.insert(name);
+    }
+    EXPECT_EQ(expected, ListTree(root));
+    EXPECT_EQ("137", Text(root + L"t\\entry137.txt"));
+
+    OpenArchive archive(Archive(L"overclaimed.zip"));
+    ASSERT_TRUE(archive.get());
+    EXPECT_EQ(65000, archive.Count());
+    ZipEntry entry = {};
+    EXPECT_EQ(ZipReader::ReadFailed, ZipReader::GetEntry(archive.get(), 64999, &entry));
+    EXPECT_EQ(ZipReader::ReadFailed, ZipReader::GetEntry(archive.get(), 200, &entry));
+    EXPECT_EQ(ZipReader::ReadFailed, ZipReader::ExtractEntry(archive.get(), 201, L"x.txt"));
+    EXPECT_EQ(ZipReader::BadArguments, ZipReader::GetEntry(archive.get(), 65000, &entry));
+    // The entries before the first unreachable one are still there.
+    EXPECT_EQ(std::wstring(L"entry199.txt"), archive.Entry(199).name);
+    EXPECT_EQ(std::wstring(L"entry000.txt"), archive.Entry(0).name);
 }
 
 TEST(ZipExtractTest, ATargetHeldOpenWithoutSharingFailsAndTheRestGoOn) {

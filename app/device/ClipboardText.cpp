@@ -40,11 +40,39 @@ bool setGlobalText(const CString& text) {
     return false;
 }
 
-// The text on offer and whether a program has asked for it.
+// The text on offer and whether the target has asked for it.
 struct PasteOffer {
     const CString* text;
+    // The process of the window the keys go to; 0 when there is none.
+    DWORD targetProcess = 0;
     bool read = false;
 };
+
+DWORD processOf(HWND window) {
+    DWORD process = 0;
+    if (window) GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+// The keys go to the foreground thread's focus window, which may belong to
+// another process than the foreground window itself.
+DWORD focusedProcess() {
+    HWND foreground = GetForegroundWindow();
+    if (!foreground) return 0;
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof(thread);
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &thread) && thread.hwndFocus)
+        return processOf(thread.hwndFocus);
+    return processOf(foreground);
+}
+
+// A clipboard manager, a clipboard history or a remote desktop's clipboard
+// may read the text before the target does; only the target's own read may
+// end the wait, or the target would paste the user's clipboard put back.
+// The reader has the clipboard open while it asks for the text.
+bool readByTarget(const PasteOffer& offer) {
+    return offer.targetProcess != 0 && processOf(GetOpenClipboardWindow()) == offer.targetProcess;
+}
 
 LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* offer = reinterpret_cast<PasteOffer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -52,8 +80,10 @@ LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_RENDERFORMAT:
         // The target is inside GetClipboardData, with the clipboard open.
         if (offer && wParam == CF_UNICODETEXT) {
+            // Every reader gets the text; once it is rendered the system asks
+            // no more, so after another reader the wait runs to its bound.
             setGlobalText(*offer->text);
-            offer->read = true;
+            if (readByTarget(*offer)) offer->read = true;
         }
         return 0;
     case WM_RENDERALLFORMATS:
@@ -176,7 +206,7 @@ bool PasteText(const CString& text) {
     std::optional<CString> saved = GetClipboardText();
     // A text that cannot be read now could not be put back either.
     if (!saved && IsClipboardFormatAvailable(CF_UNICODETEXT)) return false;
-    PasteOffer offer{&text};
+    PasteOffer offer{&text, focusedProcess()};
     HWND owner = createOwnerWindow(offer);
     if (!owner) return false;
     if (!offerText(owner)) {

@@ -19,7 +19,9 @@ std::optional<CString> GetClipboardText();
 // set: the target would paste whatever the user had copied.
 //
 // The text is offered by delayed rendering, so the system asks for it at the
-// moment the target reads the clipboard; only then (or when no program has
-// read it within two seconds) is the user's clipboard put back. Messages of
-// the calling thread are handled meanwhile.
+// moment the target reads the clipboard; only then (or when the target has
+// not read it within two seconds) is the user's clipboard put back. A read by
+// any other process (a clipboard manager that reads every change) gets the
+// text too but does not count. Messages of the calling thread are handled
+// meanwhile.
 bool PasteText(const CString& text);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include "LanguageTexts.h"
 #include "Manager.h"
 #include "Settings.h"
@@ -12,6 +14,11 @@ namespace {
 
 constexpr int kEnglishLcid = 1033;
 constexpr int kChineseLcid = 2052;
+
+// A folder name holds 255 characters; the data folder is "<name> Files".
+constexpr int kLongestDeviceName = 255 - 6;
+
+bool isCharacterOfAFileName(wchar_t c) { return c >= 32 && !std::wcschr(L"\\/:*?\"<>|", c); }
 
 } // namespace
 
@@ -30,11 +37,23 @@ bool LoadAppConfigFrom(const wchar_t* path) {
     if (!document.Load(path)) return false;
     if (!document.FindElement(L"config") || !document.EnterElement()) return false;
     if (!document.FindElement(L"software")) return false;
-    // An empty name would leave the mutex unnamed (no single-instance check),
-    // the settings in HKCU\SOFTWARE itself and the data in "\ Files".
     CString name = document.GetAttribute(L"name");
-    if (name.IsEmpty()) return false;
+    if (!IsUsableDeviceName(name)) return false;
     Pelk::Manager::SetDeviceName(name);
+    return true;
+}
+
+bool IsUsableDeviceName(const CString& name) {
+    // An empty name would leave the mutex unnamed (no single-instance check),
+    // the settings in HKCU\SOFTWARE itself and the data in "\ Files". A name
+    // the mutex cannot take fails it with no other copy detected, so two
+    // copies would run on one database and one driver; a separator or ".."
+    // would put the data folder outside the user's local application data.
+    if (name.IsEmpty() || name.GetLength() > kLongestDeviceName) return false;
+    if (name.Find(L"..") >= 0) return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        if (!isCharacterOfAFileName(name[i])) return false;
+    }
     return true;
 }
 
@@ -56,6 +75,11 @@ int InitCurrentLanguage() {
         int stored = interfaceLanguage == kEnglishLcid ? kEnglishLcid : kChineseLcid;
         WriteLcid(stored);
         lcid = LanguageFileExists(interfaceLanguage) ? interfaceLanguage : stored;
+    } else if (!LanguageFileExists(lcid)) {
+        // A stored language whose file is gone (or never shipped) would show
+        // no texts on every run. The stored value stays: the file may come
+        // back with the next installation.
+        lcid = kEnglishLcid;
     }
     g_Lcid.store(lcid);
     return lcid;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "UserFolders.h"
 #include "ZipEntryFields.h"
 
 std::atomic<unsigned> ZipReader::lastResult{ZipReader::Ok};
@@ -170,7 +171,14 @@ ZipReader::Result ZipReader::OpenArchive(const wchar_t* path) {
     unz_global_info64 info = {};
     if (unzGetGlobalInfo64(archive, &info) != UNZ_OK) return ReadFailed;
     entryCount = static_cast<int>(std::min<ZPOS64_T>(info.number_entry, INT_MAX));
-    position = 0; // the library stands on the first entry after opening
+    // The library reads the missing fields of an end record cut short as
+    // zeros, takes a directory of size 0 that claims entries as it stands,
+    // and ignores its own failed move to the first entry: an archive whose
+    // directory cannot be reached would open and extract nothing. A count of
+    // 0 is refused as well: a cut record reads as one, and the library
+    // refuses the plain empty archive itself.
+    if (unzGoToFirstFile(archive) != UNZ_OK) return CannotOpen;
+    position = 0;
     targetFolder = CurrentFolder();
     return Ok;
 }
@@ -204,12 +212,14 @@ ZipReader::Result ZipReader::Describe(int index, ZipEntry& entry) {
 }
 
 ZipReader::Result ZipReader::MoveTo(int index) {
+    if (index >= firstUnreachable) return ReadFailed;
     if (index < position) {
         if (unzGoToFirstFile(archive) != UNZ_OK) return ReadFailed;
         position = 0;
     }
     while (position < index) {
         if (unzGoToNextFile(archive) != UNZ_OK) {
+            firstUnreachable = position + 1;
             // The library no longer stands on any entry: start again next time.
             position = INT_MAX;
             return ReadFailed;
@@ -263,6 +273,12 @@ ZipReader::Result ZipReader::Extract(int index, const wchar_t* name) {
     std::wstring path = FullPathOf(targetFolder + name);
     if (base.empty() || !IsSeparator(base.back()) || !StartsWithFolder(path, base)) return CannotOpen;
     std::wstring relative = path.substr(base.size());
+    // The target need not exist yet: it is made with every missing folder
+    // above it, as the entry's own folders are below it.
+    if (!IsFolder(base)) {
+        CreateFolderTree(base.c_str());
+        if (!IsFolder(base)) return CannotOpen;
+    }
 
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) return CreateFolders(base, relative) ? Ok : CannotOpen;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,12 @@ private:
     // The entry the library stands on; it only walks forward, so going back
     // starts again from the first.
     int position = -1;
+    // The first entry the walk could not reach. The count comes from the
+    // archive's end record, which may claim more entries than the directory
+    // holds: no entry from here on can be reached either, and walking again
+    // from the first for each of them would take time in the square of the
+    // claimed count.
+    int firstUnreachable = INT_MAX;
     bool entryOpen = false;
     ZipEntry cached = {};
     int cachedIndex = -1;

@@ -37,6 +37,9 @@ int ProfileStore::SaveKeyAssignment(const KeyAssignment& record) {
     // stored keeps its old one instead of silently losing its assignment.
     SQLiteAutoTransaction transaction(&db_);
     transaction.Begin();
+    // Outside a transaction the delete would land alone, and an insert that
+    // then fails would leave the key without its assignment.
+    if (!transaction.Began()) return 0;
     SQLiteStatement statement;
     prepare(statement, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?");
     statement.BindInt(1, record.profile);

@@ -4,7 +4,7 @@
 
 SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* database) : database_(database), active_(false) {
     if (!database_) return;
-    if (database_->IsOpen()) database_->Exec("BEGIN");
+    if (database_->IsOpen()) began_ = database_->Exec("BEGIN") == 0;
     active_ = true;
 }
 
@@ -18,7 +18,8 @@ bool SQLiteAutoTransaction::Begin() {
     if (!database_ || active_) return false;
     active_ = true;
     if (!database_->IsOpen()) return false;
-    return database_->Exec("BEGIN") == 0;
+    began_ = database_->Exec("BEGIN") == 0;
+    return began_;
 }
 
 bool SQLiteAutoTransaction::Commit() {

@@ -20,8 +20,13 @@ public:
     bool Commit();
     // Runs "ROLLBACK": for a group of writes that must land whole or not at all.
     bool Rollback();
+    // Whether the last "BEGIN" this object ran (in the constructor or in
+    // Begin) succeeded. Writes that must land together check it: without a
+    // transaction each would land on its own.
+    bool Began() const { return began_; }
 
 private:
     SQLiteDB* database_;
     bool active_;
+    bool began_ = false;
 };

@@ -13,12 +13,22 @@ constexpr wchar_t kLineBreak[] = L"\r\n";
 
 using XmlCharacters::IsBlank;
 
-// A name that the scanner reads back as one name: markup or a blank in it
-// would end the name early and put the records out of step with the text.
+// A name as XML has it, so that the scanner reads it back as one name and
+// other readers take the file: markup or a blank in it would end the name
+// early and put the records out of step with the text. Of ASCII, XML names
+// hold letters, digits, "_", ":", "-" and ".", and start with neither a
+// digit, "-" nor "."; characters beyond ASCII are left to the writer.
+bool isNameCharacter(wchar_t c) {
+    if (c >= 0x80) return true;
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           (c != 0 && std::wcschr(L"_:-.", c));
+}
+
 bool isPlainName(const wchar_t* name, int length) {
     if (length == 0) return false;
+    if ((name[0] >= L'0' && name[0] <= L'9') || name[0] == L'-' || name[0] == L'.') return false;
     for (int i = 0; i < length; ++i)
-        if (IsBlank(name[i]) || std::wcschr(L"<>/\"=", name[i])) return false;
+        if (!isNameCharacter(name[i])) return false;
     return true;
 }
 

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-// Tests that press keys, click buttons or use the clipboard share one desktop
-// with the other test processes running beside them. Holding this lock (a
-// named mutex of the Wine session) keeps two such tests from typing into each
-// other's windows.
+// Tests that press keys, click buttons or use the clipboard share their lane's
+// desktop (an X display with one Wine session) with the other test processes
+// that run in that lane. Holding this lock (a named mutex of the lane's Wine
+// session) keeps two such tests from typing into each other's windows.
 class DesktopInputLock {
 public:
     DesktopInputLock();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "DesktopInputLock.h"
 #include "EventLog.h"
 #include "FakeAudioSystem.h"
 #include "FakeHidBackend.h"
@@ -49,6 +50,9 @@ public:
     static std::vector<TrayCall> TrayCalls();
     static void ClearTrayCalls();
 
+    // The main window takes the activation when it shows: tests that type or
+    // hover in windows of their own wait until it is gone.
+    DesktopInputLock desktop;
     EventLog log;
     FakeAudioSystem audio;
     std::shared_ptr<FakeHidBackend> keyboards = FakeHidBackend::Create();

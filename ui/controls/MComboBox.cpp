@@ -41,14 +41,9 @@ MComboBox::MComboBox(MObject* parent, UINT id, CRect rect, int visible, int enab
 }
 
 MComboBox::~MComboBox() {
-    // The drop-down reports its destruction to its parent: this box is no
-    // longer one to report to.
-    if (m_dropDown) {
-        m_dropDown->SetParent(nullptr);
-        if (m_dropDown->GetSafeHwnd() && ::IsWindow(m_dropDown->GetSafeHwnd())) m_dropDown->DestroyWindow();
-        delete m_dropDown;
-        m_dropDown = nullptr;
-    }
+    // The drop-down may be dispatching the very pick whose handler removed
+    // this box: it stops reporting here and goes when that has returned.
+    CloseDropDown();
     CriticalSection::Guard guard(m_itemLock);
     m_items.clear();
 }
@@ -300,8 +295,7 @@ CRect MComboBox::DropDownRect(CRect screenRect, int rows, int workBottom) {
 
 void MComboBox::CloseDropDown() {
     if (!m_dropDown) return;
-    if (m_dropDown->GetSafeHwnd() && ::IsWindow(m_dropDown->GetSafeHwnd())) m_dropDown->DestroyWindow();
-    delete m_dropDown;
+    m_dropDown->Retire();
     m_dropDown = nullptr;
 }
 

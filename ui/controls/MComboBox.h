@@ -34,7 +34,7 @@ public:
     static constexpr int kDropDownPadding = 12;
 
     MComboBox(MObject* parent, UINT id, CRect rect, int visible, int enabled);
-    // Detaches and destroys the drop-down, then frees the items.
+    // Retires the drop-down (it closes and frees itself), then frees the items.
     ~MComboBox() override;
     MComboBox(const MComboBox&) = delete;
     MComboBox& operator=(const MComboBox&) = delete;

@@ -38,6 +38,25 @@ int CComboBoxWnd::OnDestroy() {
     return 0;
 }
 
+void CComboBoxWnd::OnDestroyMessage(HWND) {
+    // Last: the window procedure touches nothing of the object after this.
+    if (m_retired) delete this;
+}
+
+void CComboBoxWnd::Retire() {
+    SetParent(nullptr);
+    if (!IsLive()) {
+        delete this;
+        return;
+    }
+    m_retired = true;
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    if (!PostMessageW(WM_CLOSE, 0, 0)) {
+        // A window whose queue is gone: nothing of it can be dispatching.
+        DestroyWindow();
+    }
+}
+
 int CComboBoxWnd::LoadBKImage(const wchar_t* file) {
     m_paintManager.SetBackMode(BACK_MODE_FRAME, kBackCorner);
     return m_paintManager.LoadBKImage(CString(file ? file : L""));

@@ -17,7 +17,13 @@ class CComboBoxList;
 // closes; the window's destruction reaches the box as code 22, however the
 // drop-down went (a pick, a click elsewhere, the box destroying it).
 //
-// Owned by its combo box, which deletes it; it never deletes itself.
+// Owned by its combo box, which deletes it, until the box retires it: from
+// then on it owns itself, closes at the next turn of the message loop and
+// deletes itself once its window is gone. The box may go while this window
+// is dispatching (a handler of the pick removes the box), so the box never
+// deletes a drop-down whose window still exists.
+//
+// Threads: the window's thread only.
 class PELK_API CComboBoxWnd : public MPopupWnd {
 public:
     static constexpr UINT kListId = 88;
@@ -28,6 +34,12 @@ public:
     void InitUI(CRect client) override;
     LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
     int OnDestroy() override;
+    void OnDestroyMessage(HWND hwnd) override;
+
+    // Forgets the combo box and hides the window; it is closed by a posted
+    // message and the object deleted when the window is gone (at once when
+    // there is no window). Nothing may touch the object afterwards.
+    void Retire();
 
     // Nine-grid background with 6-pixel corners.
     int LoadBKImage(const wchar_t* file);
@@ -40,6 +52,7 @@ public:
 
 private:
     CComboBoxList* m_list = nullptr;
+    bool m_retired = false;
 };
 
 } // namespace Pelk

@@ -76,7 +76,7 @@ int CKeyboardTips::SetAirBladderMsg(const wchar_t* title, const wchar_t* text, c
 
 void CKeyboardTips::AutoFit() {
     if (m_title.IsEmpty()) return;
-    MoveWindow(m_anchorX - kWidth / 2, m_anchorY - kHeight, kWidth, kHeight, TRUE);
+    Place(m_anchorX - kWidth / 2, m_anchorY - kHeight, kWidth, kHeight);
     OnPaint();
 }
 

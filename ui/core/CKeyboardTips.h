@@ -13,7 +13,10 @@ namespace Pelk {
 // The key tip: a 190 x 100 popup whose bottom edge sits centred on a point
 // above a key or button, with up to three centred lines over a nine-grid
 // skin: a grey title, a white line and a larger white line. It hides when it
-// loses the focus. Its user creates the window, shows and hides it.
+// loses the focus (shown without activation, it has the focus only when
+// given it on purpose). Its user creates the window, shows and hides it.
+//
+// Threads: the window's thread only.
 class PELK_API CKeyboardTips : public LayeredPopup {
 public:
     CKeyboardTips();

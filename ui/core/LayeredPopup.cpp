@@ -35,9 +35,13 @@ LRESULT LayeredPopup::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_KILLFOCUS: OnKillFocus(nullptr); break;
     case WM_PAINT: OnPaint(); break;
     case WM_CLOSE: OnClose(); break;
-    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); break;
+    case WM_WINDOWPOSCHANGING:
+        // Whatever shows or moves the popup, its creation visible included:
+        // it never takes activation from the window it stands over.
+        if (auto* position = reinterpret_cast<WINDOWPOS*>(lParam)) position->flags |= SWP_NOACTIVATE;
+        OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+        break;
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); break;
-    case WM_NCDESTROY: PostNcDestroy(); break;
     case WM_NCACTIVATE: OnNcActivate(static_cast<int>(wParam)); break;
     case WM_TIMER: OnTimer(flags); break;
     case WM_MOUSEMOVE: OnMouseMove(flags, point); break;
@@ -54,6 +58,27 @@ LRESULT LayeredPopup::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     return ::CallWindowProcW(previous, hwnd, message, wParam, lParam);
 }
 
+int LayeredPopup::ShowWindow(int show) {
+    switch (show) {
+    case SW_SHOW:
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        show = SW_SHOWNOACTIVATE;
+        break;
+    default:
+        break;
+    }
+    return MWindow::ShowWindow(show);
+}
+
+void LayeredPopup::OnDestroyMessage(HWND) { PostNcDestroy(); }
+
+void LayeredPopup::Place(int x, int y, int width, int height) {
+    if (::IsWindow(m_hWnd)) {
+        ::SetWindowPos(m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 LRESULT LayeredPopup::OnUserCloseWindow(WPARAM wParam, LPARAM lParam) {
     PostMessageW(WM_CLOSE, wParam, lParam);
     return 1;
@@ -64,7 +89,7 @@ void LayeredPopup::CloseWindow() { PostMessageW(WM_CLOSE, 0, 0); }
 int LayeredPopup::OnCreate(CREATESTRUCTW*) {
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE));
     ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>((style & kKeptStyle) | kAddedStyle));
-    ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+    ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
     return 1;
 }
 

@@ -22,18 +22,29 @@ namespace Pelk {
 // answered with 1 and the library's close request 0x442 with
 // OnUserCloseWindow, both at once. The handlers' defaults here are those of
 // a popup that reacts to nothing; the popups override what they need.
+//
+// They inform and never take activation: the window they stand over stays
+// active, with its open editor or drop-down (no-activate extended style,
+// shows and moves that do not activate).
+//
+// Threads: the window's thread only.
 class PELK_API LayeredPopup : public MWindow {
 public:
     LayeredPopup();
     ~LayeredPopup() override;
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Every show that would activate shows without activating.
+    int ShowWindow(int show) override;
+    // The window is gone: PostNcDestroy.
+    void OnDestroyMessage(HWND hwnd) override;
 
     // Posts WM_CLOSE with the same parameters; 1.
     virtual LRESULT OnUserCloseWindow(WPARAM wParam, LPARAM lParam);
     // Posts WM_CLOSE (0, 0).
     virtual void CloseWindow();
-    // Takes the caption and sizing frame away and makes it a tool window; 1.
+    // Takes the caption and sizing frame away and makes it a tool window
+    // that is never activated; 1.
     virtual int OnCreate(CREATESTRUCTW* create);
     // Rounds the window's corners (square while maximised) and asks for a paint; 1.
     virtual int OnSize(UINT type, int width, int height);
@@ -72,6 +83,9 @@ public:
     void SetBackMode(enumBackMode mode, int value);
 
 protected:
+    // Moves and sizes the window without activating it or changing its
+    // place in the z-order.
+    void Place(int x, int y, int width, int height);
     // A rounded-rectangle region of the window's size with corner x corner
     // ellipses (the system owns it afterwards).
     void SetupRegion(int corner);

@@ -1,3 +1,4 @@
+#include "GdiplusNew.h"
 #include "LibraryFont.h"
 
 #include "LibraryResource.h"
@@ -24,15 +25,15 @@ bool LibraryFont::Load() {
     DWORD size = 0;
     if (!FindLibraryResource(kFontResource, kFontType, data, size)) return false;
     // The resource's memory stays mapped while the library is loaded.
-    m_collection = new Gdiplus::PrivateFontCollection;
-    if (m_collection->AddMemoryFont(data, static_cast<INT>(size)) != Gdiplus::Ok ||
+    m_collection = NewGdiplus<Gdiplus::PrivateFontCollection>();
+    if (!m_collection || m_collection->AddMemoryFont(data, static_cast<INT>(size)) != Gdiplus::Ok ||
         m_collection->GetFamilyCount() < 1) {
         Release();
         return false;
     }
-    m_family = new Gdiplus::FontFamily;
+    m_family = NewGdiplus<Gdiplus::FontFamily>();
     int found = 0;
-    if (m_collection->GetFamilies(1, m_family, &found) != Gdiplus::Ok || found < 1) {
+    if (!m_family || m_collection->GetFamilies(1, m_family, &found) != Gdiplus::Ok || found < 1) {
         Release();
         return false;
     }

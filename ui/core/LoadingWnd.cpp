@@ -35,7 +35,7 @@ LoadingWnd::~LoadingWnd() { KillTimer(kAnimationTimer); }
 HWND LoadingWnd::CreateDlg(HWND parent, CRect rect) {
     LoadGifImage(L"loading\\loading.gif");
     LoadLogoImage(L"logo\\logo_loading.png");
-    return Create(parent, L"Loading Window", kStyle, 0, rect);
+    return Create(parent, L"Loading Window", kStyle, WS_EX_NOACTIVATE, rect);
 }
 
 int LoadingWnd::OnInitDialog() {

@@ -15,7 +15,10 @@ namespace Pelk {
 // A ready-made busy popup: a skin background, a logo, an animated GIF
 // shown at 232 x 58 and a close button in the top-right corner whose click
 // posts 0x5F4 to the parent window. It ignores the library's close request;
-// only WM_CLOSE or destroying it ends it.
+// only WM_CLOSE or destroying it ends it. It appears without taking
+// activation from the window it covers.
+//
+// Threads: the window's thread only; other threads post WM_CLOSE.
 class PELK_API LoadingWnd : public LayeredPopup {
 public:
     static constexpr UINT kCloseClickedMessage = WM_USER + 500;

@@ -115,7 +115,7 @@ void MAirBladder::AutoFit() {
     default:
         break;
     }
-    if (::IsWindow(m_hWnd)) MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    Place(r.left, r.top, r.right - r.left, r.bottom - r.top);
     OnPaint();
 }
 

@@ -16,7 +16,12 @@ namespace Pelk {
 // new one) next to a screen point, over a nine-grid skin in the library's
 // own font. It hides itself after five seconds unless told to stay, and when
 // it loses the focus (except in mode 5). Each paint manager owns at most one;
-// the owner destroys the window and then deletes the object.
+// the owner destroys the window and then deletes the object. Shown without
+// activation, it has the focus only when given it on purpose; its paint
+// manager hides it as losing the focus does when its window is pressed or
+// deactivated, which is where an active balloon lost the focus.
+//
+// Threads: the window's thread only, like its paint manager's balloon calls.
 class PELK_API MAirBladder : public LayeredPopup {
 public:
     MAirBladder();

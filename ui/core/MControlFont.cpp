@@ -1,3 +1,4 @@
+#include "GdiplusNew.h"
 #include "MControlFont.h"
 
 #include <cwchar>
@@ -13,10 +14,8 @@ namespace {
 // GDI+ objects come from GDI+'s own allocator, which answers null when it
 // has no memory; a plain new expression would then construct at null.
 Gdiplus::SolidBrush* NewSolidBrush(const Gdiplus::Color& colour) {
-    void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::SolidBrush));
-    if (!memory) return nullptr;
-    auto* brush = ::new (memory) Gdiplus::SolidBrush(colour);
-    if (brush->GetLastStatus() != Gdiplus::Ok) {
+    auto* brush = NewGdiplus<Gdiplus::SolidBrush>(colour);
+    if (brush && brush->GetLastStatus() != Gdiplus::Ok) {
         delete brush;
         return nullptr;
     }

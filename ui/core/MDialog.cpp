@@ -153,6 +153,10 @@ LRESULT MDialog::OnUserCloseWindow(WPARAM result, LPARAM lParam) {
 int MDialog::OnCreate(CREATESTRUCTW*) {
     const DWORD style = GetStyle();
     ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>((style & ~kRemovedStyle) | kAddedStyle));
+    // The frame is recomputed now, so the client area is the whole window
+    // before OnInitDialog reads it for InitUI, not after a first resize.
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 1;
 }
 

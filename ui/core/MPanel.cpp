@@ -118,7 +118,13 @@ LRESULT MPanel::OnControlUpdate(CRect rect, int flag, MControl* control) {
     }
     area.OffsetRect(-HorizontalOffset(), -VerticalOffset());
     area.UnionRect(&area, &m_rect);
-    InvalidateRect(&area, 1);
+    // What is drawn after the panel in its parent (a control over a page)
+    // copied the old look beneath it: the parent marks it and invalidates.
+    if (m_parent) {
+        m_parent->OnControlUpdate(area, 0, this);
+    } else {
+        InvalidateRect(&area, 1);
+    }
     return 0;
 }
 

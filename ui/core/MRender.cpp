@@ -1,3 +1,4 @@
+#include "GdiplusNew.h"
 #include "MRender.h"
 
 #include <shellapi.h>
@@ -137,8 +138,8 @@ bool readPixels24(HBITMAP bitmap, BITMAPINFOHEADER header, std::vector<BYTE>& pi
 // --- Loading --------------------------------------------------------------
 
 Gdiplus::Image* MRender::LoadImageFromFile(CString path) {
-    Gdiplus::Image* image = new Gdiplus::Image(path.GetString());
-    if (image->GetLastStatus() != Gdiplus::Ok) {
+    Gdiplus::Image* image = NewGdiplus<Gdiplus::Image>(path.GetString());
+    if (image && image->GetLastStatus() != Gdiplus::Ok) {
         delete image;
         return nullptr;
     }
@@ -163,7 +164,7 @@ Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, CString type, HINSTANC
     IStream* stream = nullptr;
     if (FAILED(CreateStreamOnHGlobal(block.handle, TRUE, &stream)) || !stream) return nullptr;
     block.handle = nullptr;
-    Gdiplus::Image* image = new Gdiplus::Image(stream);
+    Gdiplus::Image* image = NewGdiplus<Gdiplus::Image>(stream);
     stream->Release();
     FreeResource(loaded);
     return image;

@@ -14,6 +14,13 @@ namespace Pelk {
 namespace {
 
 constexpr wchar_t kShadowClass[] = L"ShadowWnd";
+
+// The procedures that shadows deleted before their parents had replaced,
+// where the parent was subclassed again on top of the shadow.
+std::map<HWND, WNDPROC>& OrphanedProcs() {
+    static std::map<HWND, WNDPROC> procedures;
+    return procedures;
+}
 // Layered for per-pixel alpha; transparent so that clicks reach what lies below.
 constexpr DWORD kShadowExStyle = WS_EX_LAYERED | WS_EX_TRANSPARENT;
 constexpr DWORD kShadowStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
@@ -118,7 +125,30 @@ int MShadow::s_bHasInit = 0;
 
 MShadow::MShadow() = default;
 
-MShadow::~MShadow() { delete m_image; }
+MShadow::~MShadow() {
+    // The parent may outlive this object (a manager deleted before its
+    // window): its window procedure must not lead here any more.
+    auto& shadows = GetShadowMap();
+    for (auto entry = shadows.begin(); entry != shadows.end(); ++entry) {
+        if (entry->second != this) continue;
+        const HWND parent = entry->first;
+        shadows.erase(entry);
+        if (::IsWindow(parent)) {
+            const auto current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(parent, GWLP_WNDPROC));
+            if (current == &MShadow::ParentProc) {
+                ::SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+            } else {
+                // Subclassed again after this shadow: the chain still passes
+                // through ParentProc, which now goes straight on.
+                OrphanedProcs()[parent] = m_previousProc;
+            }
+        }
+        break;
+    }
+    if (m_window && ::IsWindow(m_window)) ::DestroyWindow(m_window);
+    m_window = nullptr;
+    delete m_image;
+}
 
 int MShadow::Initialize(HINSTANCE instance, bool force) {
     if (s_bHasInit && !force) return 0;
@@ -503,7 +533,14 @@ void MShadow::HandleParentMessage(HWND parent, UINT message, WPARAM wParam, LPAR
 LRESULT CALLBACK MShadow::ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& shadows = GetShadowMap();
     auto found = shadows.find(hwnd);
-    if (found == shadows.end()) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    if (found == shadows.end()) {
+        auto& orphans = OrphanedProcs();
+        auto orphan = orphans.find(hwnd);
+        if (orphan == orphans.end()) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        const WNDPROC previous = orphan->second;
+        if (message == WM_NCDESTROY) orphans.erase(orphan);
+        return ::CallWindowProcW(previous, hwnd, message, wParam, lParam);
+    }
     MShadow* shadow = found->second;
     const WNDPROC previous = shadow->m_previousProc;
     if (!shadow->m_disabled) shadow->HandleParentMessage(hwnd, message, wParam, lParam);

@@ -19,9 +19,10 @@ class PaintManager;
 // shape of the parent's window region, or drawn from a nine-grid skin image
 // once SetImage was called. The shadow follows the parent by subclassing it.
 //
-// The object must outlive its parent window: the parent's WM_DESTROY destroys
-// the shadow window and its WM_NCDESTROY forgets the object, while the
-// destructor touches neither window. UI thread only.
+// The parent's WM_DESTROY destroys the shadow window and its WM_NCDESTROY
+// forgets the object. An object deleted before its parent window gives the
+// parent its window procedure back and destroys the shadow window. UI
+// thread only.
 class PELK_API MShadow {
 public:
     MShadow();

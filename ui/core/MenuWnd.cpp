@@ -35,6 +35,7 @@ MenuWnd::MenuWnd(MObject* parent)
 }
 
 MenuWnd::~MenuWnd() {
+    if (m_deletedDuringCreate) *m_deletedDuringCreate = true;
     m_pending.clear();
     --g_liveMenus;
 }
@@ -46,7 +47,15 @@ int MenuWnd::LiveCount() { return g_liveMenus.load(); }
 int MenuWnd::CreateMenuWindow(HWND owner, CPoint point) {
     m_owner = owner;
     const CRect place(point.x, point.y, point.x + m_width, point.y + m_width);
-    return MWindow::Create(owner, kWindowName, kMenuStyle, 0, place) ? 1 : 0;
+    bool deleted = false;
+    m_deletedDuringCreate = &deleted;
+    const bool made = MWindow::Create(owner, kWindowName, kMenuStyle, 0, place) != nullptr;
+    if (deleted) return 0;
+    m_deletedDuringCreate = nullptr;
+    if (made) return 1;
+    // No window, so no WM_NCDESTROY will ever free the menu: it goes now.
+    delete this;
+    return 0;
 }
 
 int MenuWnd::Create(HWND owner, CPoint point, UINT messageId, CString backgroundFile, int corner, int width,
@@ -252,7 +261,44 @@ LRESULT MenuWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return MWindow::OnWindowMessage(message, wParam, lParam);
 }
 
-int MenuWnd::PreTranslateMessage(MSG*) { return 0; }
+int MenuWnd::PreTranslateMessage(MSG* message) {
+    // Runs for every message of the menu's modal loop. The loop disables
+    // the owner, so a click there would only activate the menu again: the
+    // menu holds the mouse capture (taken again whenever no button is down,
+    // since its entries release it after a press) and sees such presses.
+    if (!message || !IsLive()) return 0;
+    const bool buttonDown = (::GetKeyState(VK_LBUTTON) | ::GetKeyState(VK_RBUTTON) |
+                             ::GetKeyState(VK_MBUTTON)) & 0x8000;
+    if (::GetCapture() != m_hWnd && !buttonDown) ::SetCapture(m_hWnd);
+    const bool escape = message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE;
+    if (!escape && !IsPressOutside(*message)) return 0;
+    // As losing activation: closed without a post, and the press or key
+    // goes no further.
+    PostPopupClose(*this, 0, 0);
+    return 1;
+}
+
+bool MenuWnd::IsPressOutside(const MSG& message) const {
+    switch (message.message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+        break;
+    default:
+        return false;
+    }
+    if (message.hwnd != m_hWnd) return true;
+    const bool client = message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN ||
+                        message.message == WM_MBUTTONDOWN;
+    if (!client) return false;
+    RECT inside{};
+    ::GetClientRect(m_hWnd, &inside);
+    const POINT point{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+    return !::PtInRect(&inside, point);
+}
 
 int MenuWnd::OnInitDialog() {
     InitPopupWindow(*this, m_paintManager, m_hWnd);

@@ -22,11 +22,14 @@ class MenuItem;
 // entry per line (35 pixels; a separator 4), 300 pixels wide or as wide as
 // its widest title needs. A click on an entry posts (the caller's message
 // id, the entry's wParam, the entry's id) to the owner window, then closes
-// the menu; losing activation closes it without a post. Keys do nothing.
+// the menu; losing activation, a press anywhere outside it (its owner,
+// which the modal loop disables, included) and Escape close it without a
+// post, and ShowModal then gives 0. Other keys do nothing.
 //
 // Lifetime: made with new only, run with ShowModal; the object deletes
-// itself when its window is destroyed, so nothing may touch it after
-// ShowModal returns, and its creator never frees it. Window's thread only.
+// itself when its window is destroyed, and also when Create fails (0), so
+// nothing may touch it after ShowModal returns or after a failed Create,
+// and its creator never frees it. Window's thread only.
 class PELK_API MenuWnd : public MWindow, public MObject {
 public:
     explicit MenuWnd(MObject* parent = nullptr);
@@ -140,6 +143,8 @@ private:
         int value;
     };
     int CreateMenuWindow(HWND owner, CPoint point);
+    // Whether a message of the modal loop is a press outside the menu.
+    bool IsPressOutside(const MSG& message) const;
     void Queue(const ChangeRecord& record);
     MenuItem* FindEntry(const ChangeRecord& record);
     void Apply(const ChangeRecord& record, MenuItem& entry);
@@ -169,6 +174,9 @@ private:
     bool m_inPosChanged = false;
     // The last place OnWindowPosChanged passed on.
     CRect m_lastPlace;
+    // Set by the destructor while Create runs: a window that fails in its
+    // creation messages deletes the menu before Create returns.
+    bool* m_deletedDuringCreate = nullptr;
 };
 
 } // namespace Pelk

@@ -10,6 +10,7 @@
 #include "MControl.h"
 #include "MRender.h"
 #include "Manager.h"
+#include "UiThreadDispatch.h"
 
 namespace Pelk {
 namespace {
@@ -62,6 +63,9 @@ PaintManager::~PaintManager() {
     CriticalSection::Guard guard(m_lifetimeLock);
     for (MControl* control : m_attached) control->m_manager = nullptr;
     m_attached.clear();
+    // Last: clearing the lists above may have asked to wait for the
+    // thread's dispatch, and everything retired is deleted already.
+    UiThreadDispatch::Forget(this);
 }
 
 // --- set-up and teardown -------------------------------------------------------
@@ -227,7 +231,7 @@ bool PaintManager::OnUiThread() const {
     return (windowThread ? windowThread : m_uiThread) == ::GetCurrentThreadId();
 }
 
-bool PaintManager::CanDeleteNow() const { return m_dispatchDepth == 0 && OnUiThread(); }
+bool PaintManager::CanDeleteNow() const { return UiThreadDispatch::Depth() == 0 && OnUiThread(); }
 
 void PaintManager::RetireControl(MControl* control) {
     if (!control) return;
@@ -238,7 +242,9 @@ void PaintManager::RetireControl(MControl* control) {
     }
     if (now) {
         DeleteRetired();
-    } else if (!OnUiThread() && !m_deletionPosted.exchange(true)) {
+    } else if (OnUiThread()) {
+        UiThreadDispatch::DeferUntilOutermost(this);
+    } else if (!m_deletionPosted.exchange(true)) {
         // Wakes the window's thread, which deletes outside any dispatch;
         // one wake-up at a time, however many controls go meanwhile.
         if (!PostMessageW(ReapMessage(), 0, 0)) m_deletionPosted = false;
@@ -284,8 +290,9 @@ void PaintManager::DetachControl(MControl* control) {
 
 void PaintManager::StopTicks() {
     m_ticksStopped = true;
-    if (m_dispatchDepth > 0 && OnUiThread()) {
+    if (UiThreadDispatch::Depth() > 0 && OnUiThread()) {
         m_killTicksAfterDispatch = true;
+        UiThreadDispatch::DeferUntilOutermost(this);
     } else {
         TqTimer::KillTimer();
     }
@@ -304,6 +311,10 @@ void PaintManager::ForgetControl(MControl* control) {
         // starts later finds these controls.
         CriticalSection::Guard guard(m_tickLock);
         std::erase_if(m_ticked, inTree);
+    }
+    {
+        CriticalSection::Guard guard(m_tickAddLock);
+        std::erase_if(m_tickAdds, inTree);
     }
     {
         CriticalSection::Guard guard(m_timerLock);
@@ -494,11 +505,12 @@ LRESULT PaintManager::OnControlUpdate(CRect rect, int flag, MControl* control) {
 }
 
 void PaintManager::QueueUpdate(CRect rect, MControl* control) {
-    // A hidden or minimised window does not paint, so it would never drain
-    // the queue: its requests are dropped (the control is marked stale, and
-    // showing the window repaints it whole) and those of a control are
-    // merged into one.
-    if (!HasWindow() || !::IsWindowVisible(m_paintWnd) || ::IsIconic(m_paintWnd)) return;
+    // The requests of a control are merged into one, which bounds the queue
+    // while a hidden or minimised window does not paint. None is dropped:
+    // applying it marks the controls drawn over the requester, whose caches
+    // hold a copy of what lay beneath them. A window that is not shown is
+    // not invalidated (showing it invalidates it whole).
+    if (!HasWindow()) return;
     {
         CriticalSection::Guard guard(m_pendingLock);
         auto same = std::find_if(m_pendingUpdates.begin(), m_pendingUpdates.end(),
@@ -511,7 +523,7 @@ void PaintManager::QueueUpdate(CRect rect, MControl* control) {
             m_pendingUpdates.push_back({rect, control});
         }
     }
-    InvalidateRect(rect, 0);
+    if (::IsWindowVisible(m_paintWnd) && !::IsIconic(m_paintWnd)) InvalidateRect(rect, 0);
 }
 
 std::size_t PaintManager::GetPendingUpdateCount() {

@@ -92,14 +92,16 @@ public:
     std::vector<MControl*>* GetAreas() { return &m_areas; }
 
     // Takes a control that its list no longer holds and deletes it once that
-    // is safe: at once on the window's thread outside any dispatch of this
-    // manager, else when the outermost dispatch has returned (the control
-    // may be the one whose handler is running, or be walked by a loop up
-    // the stack). Any thread may retire; the deletion runs on the window's
-    // thread, never during a multimedia tick.
+    // is safe: at once on the window's thread outside any dispatch, else
+    // when the thread's outermost dispatch of any paint manager has returned
+    // (the control may be the one whose handler is running, or be walked by
+    // a loop up the stack, also one of another window such as a drop-down
+    // reporting to it). Any thread may retire; the deletion runs on the
+    // window's thread, never during a multimedia tick.
     void RetireControl(MControl* control);
     // Repaint requests from other threads not yet applied; at most one per
-    // control, none while the window is hidden.
+    // control. They wait while the window is hidden or minimised and are
+    // applied by the first paint after it shows again.
     std::size_t GetPendingUpdateCount();
 
     // --- window operations --------------------------------------------------
@@ -202,8 +204,8 @@ public:
     void KillMTimer();
     int AddMTimer(MControl* control);
     int DeleteZdTimer(MControl* control);
-    // The tick: reaches registered controls only while the paint window and
-    // the control's dialog are visible.
+    // The tick: reaches registered controls only while the paint window is
+    // shown and not minimised and the control's dialog is visible.
     void OnMTimer(UINT id) override;
     void SetTooltip(const wchar_t* text, CRect rect);
     void ClearTooltip();
@@ -301,6 +303,7 @@ protected:
 
 private:
     friend class MControl;
+    friend class UiThreadDispatch;
 
     // Forgets the focus control without telling it (it was told already).
     void ResetFocusControl() { m_focusControl = nullptr; }
@@ -319,6 +322,8 @@ private:
     // tick may wait for a list lock held further up this thread's stack.
     void StopTicks();
     bool OnUiThread() const;
+    // Moves the waiting registrations into the tick list; tick lock held.
+    void TakeTickAdds();
     // The registered message that wakes the window's thread to delete
     // controls retired on other threads.
     static UINT ReapMessage();
@@ -335,6 +340,10 @@ private:
     void InvalidateOverlay();
     void DrawOverlay(HDC hdc);
     void DestroyAirBladder();
+    // The balloon never takes the focus, so it cannot lose it: a press in
+    // this window or the window's deactivation, which took the focus from
+    // an active balloon, hide it as losing the focus does.
+    void HideAirBladderAsFocusMoves(UINT message, WPARAM wParam);
     // rect in window coordinates; a colour with alpha covers the result.
     HBITMAP GenerateBitmap(MControl* control, const CRect& rect, DWORD colour);
     // Copies sourceRect of control as drawn into a new 32-bit DIB section.
@@ -430,6 +439,11 @@ private:
     std::vector<MControl*> m_areas;
     std::vector<MControl*> m_controls;
     std::vector<MControl*> m_ticked;
+    // Registrations not yet taken into the tick list: a control made inside
+    // a walk of a list must not wait for the tick lock, since a running tick
+    // may be waiting for that list's lock. The lock guards this list only.
+    std::vector<MControl*> m_tickAdds;
+    CriticalSection m_tickAddLock;
     CriticalSection m_areaLock;
     CriticalSection m_controlLock;
     CriticalSection m_tickLock;
@@ -468,8 +482,6 @@ private:
     CriticalSection m_notifyLock;
     // The thread the window lives on (the constructing thread before Init).
     DWORD m_uiThread = 0;
-    // Nesting of OnWindowMessage on the window's thread.
-    int m_dispatchDepth = 0;
     bool m_killTicksAfterDispatch = false;
     std::atomic<bool> m_deletionPosted{false};
     std::set<MControl*> m_attached;

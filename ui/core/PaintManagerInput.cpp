@@ -8,6 +8,7 @@
 #include "MControl.h"
 #include "PaintManager.h"
 #include "PelkMessages.h"
+#include "UiThreadDispatch.h"
 
 namespace Pelk {
 namespace {
@@ -37,16 +38,21 @@ bool PressKeepsFocus(MControl* focus, MControl* hover, UINT flags, CPoint point)
 } // namespace
 
 LRESULT PaintManager::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    // Controls removed while this runs are deleted when it has returned:
-    // one of them may be the control whose handler removed it.
-    ++m_dispatchDepth;
+    // Controls removed while this runs are deleted when the thread's
+    // outermost dispatch has returned: one of them may be the control whose
+    // handler removed it, or the owner of the window dispatching now.
+    UiThreadDispatch::Enter();
     const LRESULT result = Dispatch(message, wParam, lParam);
-    if (--m_dispatchDepth == 0) DeleteRetired();
+    if (UiThreadDispatch::Leave()) {
+        DeleteRetired();
+        UiThreadDispatch::RunDeferred();
+    }
     return result;
 }
 
 LRESULT PaintManager::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ReapMessage()) return 1;
+    HideAirBladderAsFocusMoves(message, wParam);
     // The registration holds references to this manager, which goes with
     // the window: it must not outlive the window, whoever takes the message.
     if (message == WM_DESTROY) RevokeDropTarget();

@@ -19,7 +19,9 @@ int PaintManager::SetAirBladderMsg(const wchar_t* text, POINT point, AIRBLADDER_
     if (!m_balloon) {
         if (!HasWindow()) return 0;
         m_balloon = new MAirBladder;
-        m_balloon->Create(m_paintWnd, L"AirBladder Window", kBalloonStyle, 0, CRect(), nullptr);
+        // Not activated by its creation either: the window under it stays
+        // active with an open editor or drop-down.
+        m_balloon->Create(m_paintWnd, L"AirBladder Window", kBalloonStyle, WS_EX_NOACTIVATE, CRect(), nullptr);
         m_balloon->LoadBKImage(L"img_tip_bk.png");
         m_balloon->LoadArrowLImage(L"img_tip_arrow_left.png");
         m_balloon->LoadArrowRImage(L"img_tip_arrow_right.png");
@@ -39,6 +41,14 @@ int PaintManager::ShowAirBladder(int show, int owner) {
         }
     }
     return m_balloon->ShowWindow(show);
+}
+
+void PaintManager::HideAirBladderAsFocusMoves(UINT message, WPARAM wParam) {
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_NCLBUTTONDOWN ||
+                       message == WM_NCRBUTTONDOWN;
+    const bool deactivated = message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE;
+    if (!press && !deactivated) return;
+    if (m_balloon && m_balloon->IsWindowVisible()) m_balloon->OnKillFocus(nullptr);
 }
 
 void PaintManager::DestroyAirBladder() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "GdiplusNew.h"
 #include "LibraryResource.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -79,9 +80,9 @@ void PaintManager::ClearImgResInfo() {
 Gdiplus::FontFamily* PaintManager::KeepFamily(
     const wchar_t* name, std::unique_ptr<Gdiplus::PrivateFontCollection> fonts) {
     if (fonts->GetFamilyCount() < 1) return nullptr;
-    auto* family = new Gdiplus::FontFamily;
+    auto* family = NewGdiplus<Gdiplus::FontFamily>();
     int received = 0;
-    if (fonts->GetFamilies(1, family, &received) != Gdiplus::Ok || received < 1) {
+    if (!family || fonts->GetFamilies(1, family, &received) != Gdiplus::Ok || received < 1) {
         delete family;
         return nullptr;
     }
@@ -128,8 +129,8 @@ Gdiplus::FontFamily* PaintManager::FindTempFont(const wchar_t* name) {
     CriticalSection::Guard guard(m_fontLock);
     auto found = m_fonts.find(name);
     if (found != m_fonts.end() && found->second) return found->second;
-    auto* family = new Gdiplus::FontFamily(name);
-    if (family->GetLastStatus() != Gdiplus::Ok) {
+    auto* family = NewGdiplus<Gdiplus::FontFamily>(name);
+    if (!family || family->GetLastStatus() != Gdiplus::Ok) {
         delete family;
         return nullptr;
     }

@@ -142,7 +142,9 @@ void PaintManager::OnTimer(UINT id) {
                 return timer->control == control && timer->id == id && !timer->stopped;
             });
         }
-        if (control && running && !IsRetired(control)) control->OnTimer();
+        // The record's control's own timer code only: its ticking children
+        // belong to the multimedia tick, not to this timer.
+        if (control && running && !IsRetired(control)) control->OnControlTimer();
     }
 }
 
@@ -161,12 +163,27 @@ void PaintManager::KillMTimer(UINT id) { TqTimer::KillTimer(id); }
 void PaintManager::KillMTimer() { TqTimer::KillTimer(); }
 
 int PaintManager::AddMTimer(MControl* control) {
-    CriticalSection::Guard guard(m_tickLock);
-    m_ticked.push_back(control);
+    // Queued, never waiting for the tick: the next tick takes it in.
+    CriticalSection::Guard guard(m_tickAddLock);
+    m_tickAdds.push_back(control);
     return 1;
 }
 
+void PaintManager::TakeTickAdds() {
+    CriticalSection::Guard guard(m_tickAddLock);
+    m_ticked.insert(m_ticked.end(), m_tickAdds.begin(), m_tickAdds.end());
+    m_tickAdds.clear();
+}
+
 int PaintManager::DeleteZdTimer(MControl* control) {
+    {
+        CriticalSection::Guard guard(m_tickAddLock);
+        auto waiting = std::find(m_tickAdds.begin(), m_tickAdds.end(), control);
+        if (waiting != m_tickAdds.end()) {
+            m_tickAdds.erase(waiting);
+            return 1;
+        }
+    }
     CriticalSection::Guard guard(m_tickLock);
     auto found = std::find(m_ticked.begin(), m_ticked.end(), control);
     if (found == m_ticked.end()) return 0;
@@ -176,9 +193,11 @@ int PaintManager::DeleteZdTimer(MControl* control) {
 
 void PaintManager::OnMTimer(UINT id) {
     if (m_ticksStopped || id == 0 || id != m_tickTimerId) return;
-    // A window hidden to the tray shows nothing that moves, while a dialog
-    // parent alone answers visible for its controls.
-    if (!HasWindow() || !::IsWindowVisible(m_paintWnd)) return;
+    // A window hidden to the tray or minimised shows nothing that moves,
+    // while a dialog parent alone answers visible for its controls.
+    if (!HasWindow() || !::IsWindowVisible(m_paintWnd) || ::IsIconic(m_paintWnd)) return;
+    CriticalSection::Guard guard(m_tickLock);
+    TakeTickAdds();
     WalkControlList(m_ticked, m_tickLock, [this](MControl* control) {
         if (control->IsRunTimer() && control->IsVisible() && control->IsParentVisible() &&
             !IsRetired(control)) {

@@ -24,7 +24,6 @@
 #include "worker/CThreadBasic.h"
 #include "worker/CommandQueue.h"
 
-struct _DEV_BROADCAST_HDR;
 struct _DEV_BROADCAST_DEVICEINTERFACE_W;
 class KeyboardLayoutFile;
 
@@ -167,11 +166,11 @@ public:
     static constexpr size_t kOnboardMacroImageSize = 1200;
     static constexpr size_t kMacroImageV2Size = 512;
 
-    // Records a new busy dialog, queues the device command and shows the
-    // dialog modally over the window until the worker has run or dropped
-    // the command (UI thread). The dialog's result.
+    // Queues the device command with a new busy dialog and shows the dialog
+    // modally over the window until the worker has run or dropped the
+    // command (UI thread). The dialog's result.
     UINT RunBusyCommand(int command);
-    void CloseBusyDialog() { commandQueue.CloseWaitDlg(); }
+    void CloseBusyDialog() { commandQueue.CloseBusyDialog(); }
     void RenderLightFrame();
 
     // First report family (device types up to 200).

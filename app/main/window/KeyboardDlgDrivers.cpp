@@ -3,11 +3,7 @@
 
 #include "DriverInstall.h"
 #include "Padsim.h"
-
-#if __has_include("dialogs/CUIMessageBox.h")
 #include "dialogs/CUIMessageBox.h"
-#define KESTREL_HAS_MESSAGE_BOX 1
-#endif
 
 namespace {
 // The program cannot work without the virtual device: it ends with a code
@@ -22,10 +18,8 @@ bool KeyboardDlg::InitVirtualHid() {
         if (InstallVirtualDevice()) padsim->Reopen();
     }
     if (!padsim->Reopen()) {
-#ifdef KESTREL_HAS_MESSAGE_BOX
         // The one start-up failure the user is told of; its texts are fixed.
-        ShowMessageBox(m_hWnd, L"Install Driver", L"InstallDriver Error!", 0);
-#endif
+        ShowMessageBox(m_hWnd, L"Install Driver", L"InstallDriver Error!", CUIMessageBox::kStyleOneButton);
         ExitProcess(kDriverMissingExitCode);
     }
     padsim->ResetAllReports();

@@ -1,11 +1,5 @@
 #include "CommandQueue.h"
 
-#include "dialogs/WaitDlg.h"
-
-CommandQueue::CommandQueue() = default;
-
-CommandQueue::~CommandQueue() = default;
-
 void CommandQueue::Push(int command) {
     std::lock_guard<std::mutex> guard(lock);
     commandQueue.push_back(command);
@@ -46,14 +40,14 @@ bool CommandQueue::TakeMacro(int& macroId) {
     return true;
 }
 
-WaitDlg* CommandQueue::ReplaceWaitDlg(std::unique_ptr<WaitDlg> dialog) {
+WaitDlg* CommandQueue::PushWithBusyDialog(int command, std::unique_ptr<WaitDlg> dialog) {
     std::lock_guard<std::mutex> guard(lock);
+    commandQueue.push_back(command);
     waitDlg = std::move(dialog);
     return waitDlg.get();
 }
 
-void CommandQueue::CloseWaitDlg() {
+void CommandQueue::CloseBusyDialog() {
     std::lock_guard<std::mutex> guard(lock);
-    // Only marks and posts: no window of this thread is made or waited for.
     if (waitDlg) waitDlg->DoOK();
 }

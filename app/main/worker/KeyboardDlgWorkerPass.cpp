@@ -29,10 +29,9 @@ constexpr COLORREF kFirstVisibleColour = 2;
 } // namespace
 
 UINT KeyboardDlg::RunBusyCommand(int command) {
-    // Recorded before the command is queued, so the worker can never finish
+    // Queued and recorded under one lock, so the worker can never finish
     // the command and find the previous dialog instead of this one.
-    WaitDlg* dialog = commandQueue.ReplaceWaitDlg(std::make_unique<WaitDlg>());
-    QueueCommand(command);
+    WaitDlg* dialog = commandQueue.PushWithBusyDialog(command, std::make_unique<WaitDlg>());
     return dialog->ShowCentered(GetSafeHwnd());
 }
 

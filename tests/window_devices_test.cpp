@@ -14,6 +14,7 @@
 #include "MTabCtrl.h"
 #include "MTabLayout.h"
 #include "MainWindowRig.h"
+#include "dialogs/WaitDlg.h"
 #include "TabItemInfo.h"
 
 namespace {
@@ -210,4 +211,17 @@ TEST_F(MainWindowDevicesTest, APostedCloseRunsTheTeardownOnceWhileTheControlsSti
     window->DestroyWindow();
     EXPECT_EQ(rig.filter.Requests(0x22A000).size(), 1u) << "the teardown ran once";
     EXPECT_EQ(rig.log.Count("tray delete"), 1);
+}
+
+TEST_F(MainWindowDevicesTest, ADeviceCommandWithoutAKeyboardIsDroppedAndItsBusyDialogEnds) {
+    KeyboardDlg* window = rig.Open();
+    ASSERT_TRUE(MainWindowRig::PumpUntil([&] { return window->commandQueue.IsEmpty() && window->audioLightStarted; }));
+    ASSERT_FALSE(window->devicesOpened);
+    for (int command : {6, 7, 8, 10}) {
+        WaitDlg* busy = window->commandQueue.PushWithBusyDialog(command, std::make_unique<WaitDlg>());
+        // The worker may drop the command before the dialog's window exists:
+        // the dialog ends as soon as it appears.
+        EXPECT_EQ(busy->ShowCentered(window->GetSafeHwnd()), 1u) << command;
+        EXPECT_TRUE(MainWindowRig::PumpUntil([&] { return window->commandQueue.IsEmpty(); })) << command;
+    }
 }

@@ -310,6 +310,7 @@ public:
 } // namespace
 
 TEST(HidePopupWindows, ClosesDialogsAndMenusAndHidesTipsAndDropDowns) {
+    DesktopInputLock desktop;
     HidePopupWindows(); // none open: nothing happens
 
     PopupProbe closeTip(L"CloseWindowTipDlg"), customKey(L"CustomKeyDlg"), box(L"MessageBox"),
