@@ -4,7 +4,9 @@
 // capture thread meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "KeyboardCtrl.h"
 #include "KeyboardReportRig.h"
+#include "worker/OwnedRecords.h"
 
 namespace {
 
@@ -364,4 +367,47 @@ TEST_F(SecondFamilyReportsTest, MusicLevelsFromTheCaptureThreadNeverBreakIntoAMa
         Append(expected, MacroSlotReports("01 0" + std::to_string(i + 1) + " 2B 01 04 0A 04 8A"));
     EXPECT_EQ(macroReports, expected);
     EXPECT_EQ(rig.rig.keyboards->OverlappingTransfers(), 0);
+}
+
+TEST_F(SecondFamilyReportsTest, KeyRowsOfKeysTheLayoutLacksAreDeletedInEveryProfile) {
+    Connect(0);
+    ProfileRecord second;
+    second.name = L"second";
+    const int otherProfile = rig.Store().AddProfile(second);
+    ASSERT_GT(otherProfile, 0);
+    rig.AddKey(0x04, 2, 0x1E);
+    rig.AddKey(0x06, 2, 0x1F);
+    window->currentProfile = otherProfile;
+    rig.AddKey(0x07, 1, 1);
+    rig.AddKey(0x05, 1, 1);
+    window->currentProfile = 1;
+    auto codes = [&](int profile) {
+        OwnedRecords<KeyAssignment> keys;
+        rig.Store().GetKeyAssignments(profile, 0, keys.records);
+        std::vector<int> found;
+        for (const KeyAssignment* key : keys.records) found.push_back(key->key_code);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    struct Case {
+        const char* label;
+        int deviceType;
+        std::map<int, int> layoutKeys;
+        std::vector<int> first;
+        std::vector<int> other;
+    };
+    const Case cases[] = {
+        {"a first-family keyboard", 101, {{0x04, 0}}, {0x04, 0x06}, {0x05, 0x07}},
+        {"a layout without keys", 201, {}, {0x04, 0x06}, {0x05, 0x07}},
+        {"keys the layout lacks", 201, {{0x04, 0}, {0x05, 1}}, {0x04}, {0x05}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        window->deviceType = c.deviceType;
+        window->keyIndexMap = c.layoutKeys;
+        window->PruneKeyAssignments();
+        EXPECT_EQ(codes(1), c.first);
+        EXPECT_EQ(codes(otherProfile), c.other);
+    }
 }

@@ -171,6 +171,11 @@ public:
     // command (UI thread). The dialog's result.
     UINT RunBusyCommand(int command);
     void CloseBusyDialog() { commandQueue.CloseBusyDialog(); }
+    // Command 5. Of the pages' loaders only the key rows' clean-up is here.
+    void ReloadPages();
+    // Second family: deletes the key rows (every profile, current Fn layer)
+    // whose key the loaded layout does not have; nothing without layout keys.
+    void PruneKeyAssignments();
     void RenderLightFrame();
 
     // First report family (device types up to 200).

@@ -82,6 +82,9 @@ void KeyboardDlg::WorkerRun() {
 
 void KeyboardDlg::RunDeviceCommand(int command) {
     switch (command) {
+    case WorkerCommand::ReloadPages:
+        ReloadPages();
+        break;
     case WorkerCommand::ApplyProfile:
         if (IsFirstFamily()) ApplyProfile();
         else if (IsSecondFamily()) ApplyProfileV2();
