@@ -38,9 +38,8 @@ foreach(source ${KESTREL_E2E_TESTS})
   target_link_libraries(${name} PRIVATE TestSupport)
   target_link_options(${name} PRIVATE -municode)
   add_dependencies(${name} KestrelData KestrelEndToEnd DevconStandIn Kestrel)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${KESTREL_PROGRAM_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${KESTREL_TEST_TIMEOUT}
-    ENVIRONMENT "KESTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KESTREL_TEST_NAME=${name}")
+  # Each takes a desktop lane: the program copies show their windows there.
+  kestrel_add_test(${name})
 endforeach()
 
 # The single-instance tests run first starts of the end-to-end build.
