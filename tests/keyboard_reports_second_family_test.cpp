@@ -371,16 +371,21 @@ TEST_F(SecondFamilyReportsTest, MusicLevelsFromTheCaptureThreadNeverBreakIntoAMa
 
 TEST_F(SecondFamilyReportsTest, KeyRowsOfKeysTheLayoutLacksAreDeletedInEveryProfile) {
     Connect(0);
+    // A fresh database has no profiles: both are made here.
+    ProfileRecord first;
+    first.name = L"first";
     ProfileRecord second;
     second.name = L"second";
+    const int firstProfile = rig.Store().AddProfile(first);
     const int otherProfile = rig.Store().AddProfile(second);
-    ASSERT_GT(otherProfile, 0);
+    ASSERT_GT(firstProfile, 0);
+    ASSERT_GT(otherProfile, firstProfile);
+    window->currentProfile = firstProfile;
     rig.AddKey(0x04, 2, 0x1E);
     rig.AddKey(0x06, 2, 0x1F);
     window->currentProfile = otherProfile;
     rig.AddKey(0x07, 1, 1);
     rig.AddKey(0x05, 1, 1);
-    window->currentProfile = 1;
     auto codes = [&](int profile) {
         OwnedRecords<KeyAssignment> keys;
         rig.Store().GetKeyAssignments(profile, 0, keys.records);
@@ -407,7 +412,7 @@ TEST_F(SecondFamilyReportsTest, KeyRowsOfKeysTheLayoutLacksAreDeletedInEveryProf
         window->deviceType = c.deviceType;
         window->keyIndexMap = c.layoutKeys;
         window->PruneKeyAssignments();
-        EXPECT_EQ(codes(1), c.first);
+        EXPECT_EQ(codes(firstProfile), c.first);
         EXPECT_EQ(codes(otherProfile), c.other);
     }
 }

@@ -33,7 +33,7 @@ protected:
     // plug: "none", "second" (QK720 over USB) or "first" (QK610 with its
     // stream interface).
     WorkerProbeDlg* Open(const char* plug) {
-        ASSERT_TRUE_OR_NULL(counter.IsActive());
+        EXPECT_TRUE(counter.IsActive());
         if (std::string(plug) == "second") {
             rig.keyboards->AddInterface(
                 FakeHidBackend::VendorInterface(0xDEED, 0x0720, FakeHidBackend::MakePath(0xDEED, 0x0720, 0, 1)));
@@ -84,13 +84,6 @@ protected:
     WorkerProbeDlg* window = nullptr;
     std::string mainPath;
     std::string auxPath;
-
-private:
-    // ASSERT_* cannot return a value; this fails the test and returns null.
-    static bool ASSERT_TRUE_OR_NULL(bool condition) {
-        EXPECT_TRUE(condition);
-        return condition;
-    }
 };
 
 } // namespace

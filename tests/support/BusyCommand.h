@@ -7,7 +7,7 @@
 // Runs window->RunBusyCommand(command) on this (the UI) thread; when its busy
 // dialog is still up after timeoutMs, closes it from outside so the test
 // fails instead of hanging. The dialog's result: 1 when the worker closed
-// it, kTimedOut when the watchdog had to.
+// it, kBusyDialogTimedOut when the watchdog had to.
 constexpr UINT kBusyDialogTimedOut = 0xDEAD;
 UINT RunBusyCommandWithin(KeyboardDlg* window, int command, DWORD timeoutMs = 30000);
 // The same for a dialog of the caller's making.
