@@ -21,7 +21,7 @@ namespace {
 // Each busy dialog's window costs about 16 MB that its deletion does not give
 // back (measured in this process); a thousand in one test program exhausted
 // the machine's memory, so each run stays at a number it can hold.
-constexpr int kBusyCommands = 150;
+constexpr int kBusyCommands = 100;
 
 class WorkerStressTest : public testing::Test {
 protected:
