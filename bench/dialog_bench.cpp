@@ -1,6 +1,9 @@
-// A dialog of 300 skinned controls in ten panels, as the main window's tab
-// pages hold them: the first full paint, a hover repaint of one control
-// against one BitBlt of that control's rectangle, and the GDI and window
+// A dialog of 300 skinned push buttons (the library's MButton: four state
+// slices, nine-grid skin, centred title) in ten panels, as the main
+// window's tab pages hold them: the first full paint, a hover repaint of one
+// button (another slice of its kept state image shown) and a re-render of
+// it (a new title: every slice drawn anew), each against one BitBlt of that
+// button's rectangle, where each one's time goes, and the GDI and window
 // handles over 1,000 hover repaints.
 //
 // Run by hand under Wine: bench/dialog_bench.exe (from the program folder).
@@ -25,7 +28,9 @@
 #include "ControlFactory.h"
 #include "MControlFont.h"
 #include "MDialog.h"
+#include "MButton.h"
 #include "MPanel.h"
+#include "MRender.h"
 #include "Manager.h"
 
 namespace {
@@ -33,6 +38,8 @@ namespace {
 constexpr int kPanels = 10;
 constexpr int kPerPanel = 30;
 constexpr int kRepaints = 1000;
+constexpr int kRenders = 200;
+constexpr double kHoverGoalMs = 1.5;
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 32;
 constexpr int kFrames = 4;
@@ -49,56 +56,6 @@ double Now() {
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// A push-button-like control: four state frames of a skin strip, drawn into
-// its cached image only when its state changed.
-class BenchButton : public Pelk::MControlFont {
-public:
-    BenchButton(Pelk::MObject* parent, UINT id, CRect rect, const wchar_t* title, int visible, int enabled)
-        : MControlFont(parent, id, rect, title, visible, enabled, 1) {}
-
-    void InitControl(Pelk::PaintManager*) override { SetImage(kSkin, kFrames); }
-
-    void DrawControl(HDC& hdc, CRect) override {
-        const int width = m_rect.Width();
-        const int height = m_rect.Height();
-        if (!m_update) {
-            UpdateMemDC(hdc, width, height);
-            Gdiplus::Graphics graphics(m_memDC);
-            if (m_image) {
-                graphics.DrawImage(m_image, Gdiplus::Rect(0, 0, width, height), m_state * m_imageWidth, 0,
-                                   m_imageWidth, m_imageHeight, Gdiplus::UnitPixel);
-            }
-            if (Gdiplus::FontFamily* family = GetFontFamily(m_fontName)) {
-                Gdiplus::Font font(family, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle, Gdiplus::UnitPixel);
-                Gdiplus::StringFormat format;
-                format.SetAlignment(Gdiplus::StringAlignmentCenter);
-                format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-                graphics.SetTextRenderingHint(m_renderingHint);
-                graphics.DrawString(m_title.GetString(), m_title.GetLength(), &font,
-                                    Gdiplus::RectF(0, 0, static_cast<float>(width), static_cast<float>(height)),
-                                    &format, m_textBrush);
-            }
-        }
-        ::BitBlt(hdc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
-    }
-
-    int OnControlMouseMove(UINT, CPoint point) override {
-        const int state = m_rect.PtInRect(point) ? 1 : 0;
-        if (state == m_state) return 0;
-        m_state = state;
-        UpdateControl(1, 0);
-        return 1;
-    }
-
-    void SetHover(int hover) {
-        m_state = hover;
-        UpdateControl(1, 0);
-    }
-
-private:
-    int m_state = 0;
-};
-
 class BenchPanel : public Pelk::MPanel {
 public:
     BenchPanel(Pelk::MObject* parent, UINT id, CRect rect, int visible) : MPanel(parent, id, rect, visible) {}
@@ -106,7 +63,7 @@ public:
 
 class BenchDialog : public Pelk::MDialog {
 public:
-    std::vector<BenchButton*> buttons;
+    std::vector<Pelk::MButton*> buttons;
 
     void InitUI(CRect) override {
         for (int p = 0; p < kPanels; ++p) {
@@ -119,10 +76,12 @@ public:
                 const int y = top + (b / 2) * (kButtonHeight - 10);
                 wchar_t title[16];
                 swprintf(title, 16, L"Key %d", p * kPerPanel + b);
-                auto* button = static_cast<BenchButton*>(panel->CreateControl(
+                auto* button = dynamic_cast<Pelk::MButton*>(panel->CreateControl(
                     L"MButton", 1000 + p * kPerPanel + b, CRect(x, y, x + kButtonWidth, y + kButtonHeight), title,
                     1, 1));
-                if (button) buttons.push_back(button);
+                if (!button) continue;
+                button->SetImage(kSkin, kFrames);
+                buttons.push_back(button);
             }
         }
     }
@@ -199,6 +158,28 @@ void Pump() {
     }
 }
 
+// The button's own re-render (cache stale, four slices) into a surface.
+double ReRender(Pelk::MButton& button, int calls) {
+    HDC screen = GetDC(nullptr);
+    unsigned char* bits = nullptr;
+    HBITMAP surface = Pelk::MRender::CreateARGB32Bitmap(screen, 1280, 720, &bits);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(dc, surface);
+    double total = 0;
+    for (int i = 0; i < calls; ++i) {
+        button.SetUpdate(0, 0);
+        const double start = Now();
+        button.DrawControl(dc, button.GetRect());
+        GdiFlush();
+        total += Now() - start;
+    }
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(surface);
+    ReleaseDC(nullptr, screen);
+    return total / calls;
+}
+
 double MeasureSleep(int calls) {
     const double start = Now();
     for (int i = 0; i < calls; ++i) Sleep(15);
@@ -220,8 +201,6 @@ int wmain() {
         std::printf("could not write the skin strip\n");
         return 1;
     }
-    Pelk::ControlFactory::Register(L"MButton", Pelk::ConstructorForm::TitleVisibleEnabled,
-                                   &Pelk::MakeControl<BenchButton, Pelk::ConstructorForm::TitleVisibleEnabled>);
     Pelk::ControlFactory::Register(L"MTabLayout", Pelk::ConstructorForm::Visible,
                                    &Pelk::MakeControl<BenchPanel, Pelk::ConstructorForm::Visible>);
 
@@ -251,19 +230,34 @@ int wmain() {
         std::printf("full repaint from cached images: %.2f ms (%.2f ms without the sleep)\n", cached,
                     cached - sleep);
 
-        BenchButton* hovered = dialog.buttons[dialog.buttons.size() / 2];
+        Pelk::MButton* hovered = dialog.buttons[dialog.buttons.size() / 2];
         const CRect rect = hovered->GetRect();
+        const CPoint inside(rect.left + 5, rect.top + 5);
+        const CPoint outside(rect.left - 50, rect.top - 50);
         const int gdiBefore = CountGdiObjects();
         const int windowsBefore = CountWindows();
+        // The pointer on and off the button: its handler shows the hover
+        // slice or the normal one (a repaint, no re-render).
         start = Now();
         for (int i = 0; i < kRepaints; ++i) {
-            hovered->SetHover(i % 2 == 0 ? 1 : 0);
+            hovered->OnControlMouseMove(0, i % 2 == 0 ? inside : outside);
             UpdateWindow(dialog.GetSafeHwnd());
         }
         GdiFlush();
         const double hover = (Now() - start) / kRepaints;
         const int gdiAfter = CountGdiObjects();
         const int windowsAfter = CountWindows();
+        // A new title: the button's cache is stale and all four slices are
+        // drawn anew.
+        start = Now();
+        for (int i = 0; i < kRenders; ++i) {
+            hovered->SetTitle(i % 2 == 0 ? L"Key one" : L"Key two");
+            UpdateWindow(dialog.GetSafeHwnd());
+        }
+        GdiFlush();
+        const double rerender = (Now() - start) / kRenders;
+        // The button's own re-render into a surface, apart from the paint.
+        const double drawOnly = ReRender(*hovered, kRenders);
 
         HDC windowDC = GetDC(dialog.GetSafeHwnd());
         HDC memory = CreateCompatibleDC(windowDC);
@@ -280,10 +274,15 @@ int wmain() {
         DeleteDC(memory);
         ReleaseDC(dialog.GetSafeHwnd(), windowDC);
 
-        std::printf("hover repaint of one %dx%d control: %.3f ms (%.3f ms without the sleep)\n", rect.Width(),
-                    rect.Height(), hover, hover - sleep);
-        std::printf("one BitBlt of its rectangle: %.3f ms; ratio without the sleep: %.2f (goal <= 2)\n", blit,
-                    (hover - sleep) / blit);
+        const double hoverWork = hover - sleep;
+        std::printf("one BitBlt of the button's rectangle: %.4f ms (this run's gauge)\n", blit);
+        std::printf("hover repaint of one %dx%d button (another slice shown): %.3f ms, %.3f ms without the "
+                    "sleep, goal <= %.1f ms (%s); %.0f BitBlts\n",
+                    rect.Width(), rect.Height(), hover, hoverWork, kHoverGoalMs,
+                    hoverWork <= kHoverGoalMs ? "met" : "not met", hoverWork / blit);
+        std::printf("re-render of that button (new title, four slices drawn): %.3f ms without the sleep; "
+                    "%.0f BitBlts; of it %.3f ms the button's own drawing\n",
+                    rerender - sleep, (rerender - sleep) / blit, drawOnly);
         std::printf("Sleep(15) as measured: %.3f ms\n", sleep);
         std::printf("GDI objects: %d before, %d after %d hover repaints (%.2f per control)\n", gdiBefore, gdiAfter,
                     kRepaints, static_cast<double>(gdiAfter) / static_cast<double>(dialog.buttons.size()));

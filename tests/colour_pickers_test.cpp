@@ -372,6 +372,53 @@ TEST_F(WheelTest, DragsFromTheThumbIgnoreMovesOfFivePixels) {
                      POINT{kCentre - 40, kCentre - 30});
 }
 
+// The second click lands on the ring the first one left: the colour is
+// the wheel's beneath the ring, not the ring's light or shade.
+TEST_F(WheelTest, AClickOnTheThumbsRingReadsTheWheelBeneathIt) {
+    ClickAt(POINT{30, 0}, POINT{30, 0});
+    const ClientPixels shown = Shown();
+    // Points of the drawn ring, each of which the window shows in another
+    // colour than the sector's.
+    std::vector<POINT> onRing;
+    for (int dx = -6; dx <= 6; ++dx) {
+        for (int dy = -6; dy <= 6; ++dy) {
+            const POINT at{kCentre + 30 + dx, kCentre + dy};
+            if (!shown.IsNear(at.x, at.y, kRight, 24)) onRing.push_back(at);
+        }
+    }
+    ASSERT_FALSE(onRing.empty()) << "the ring is drawn";
+    for (const POINT& at : {onRing.front(), onRing[onRing.size() / 2], onRing.back()}) {
+        SCOPED_TRACE(testing::Message() << at.x - kCentre << "," << at.y - kCentre);
+        dialog->ClearLog();
+        ClickAt(POINT{at.x - kCentre, at.y - kCentre}, POINT{at.x - kCentre, at.y - kCentre});
+        const auto notes = ColourNotes(kId);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(static_cast<COLORREF>(notes[0].lParam), Colorref(kRight)) << std::hex << notes[0].lParam;
+        // Back to the first thumb, for the next point on its ring.
+        ClickAt(POINT{30, 0}, POINT{30, 0});
+        Shown();
+    }
+}
+
+// A colour that cannot be read (the cursor off the window, where the
+// window's pixels end) is no colour: nothing is picked or reported.
+TEST_F(WheelTest, AFailedReadKeepsTheColourAndReportsNothing) {
+    ClickAt(POINT{-40, 0}, POINT{-40, 0});
+    ASSERT_EQ(wheel->GetSelectColor(), Colorref(kLeft));
+    const CRect thumb = wheel->GetThumbRect();
+    dialog->ClearLog();
+    RECT frame{};
+    GetWindowRect(dialog->Handle(), &frame);
+    const POINT at{kCentre + 20, kCentre + 20};
+    // Screen coordinates left of and above the window: no client pixel.
+    const POINT off{frame.left - 30 - dialog->Screen(0, 0).x, frame.top - 30 - dialog->Screen(0, 0).y};
+    PostWithCursorAt(WM_LBUTTONDOWN, MK_LBUTTON, at, off);
+    PostWithCursorAt(WM_LBUTTONUP, 0, at, off);
+    EXPECT_TRUE(ColourNotes(kId).empty());
+    EXPECT_EQ(wheel->GetSelectColor(), Colorref(kLeft));
+    EXPECT_EQ(wheel->GetThumbRect(), thumb);
+}
+
 TEST_F(WheelTest, LayeredWindowsReportWhatTheyShow) {
     Open(true);
     MakeWheel();

@@ -2,8 +2,9 @@
 // size and place (below, or above where the work area ends), its list with
 // no row lit and scrolled to the top, wheel scrolling, a pick reaching the
 // dialog and closing the drop-down, closing on deactivation, the item
-// operations' quirks, the box's frames and text from pixels, and items
-// changed on a worker thread while the drop-down opens and closes.
+// operations' quirks, the box's frames and text from pixels, items changed
+// and selected on a worker thread while the drop-down opens and the box
+// draws, the drop-down's scroll bar, and the work area of the box's monitor.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +20,8 @@
 #include "PelkMessages.h"
 #include "ProbeDialog.h"
 #include "TestSkins.h"
+#include "WorkAreas.h"
+#include "MScroll.h"
 
 namespace {
 
@@ -32,6 +35,24 @@ constexpr UINT kBoxId = 101;
 const CRect kBox(100, 120, 340, 154);
 
 constexpr COLORREF Colorref(DWORD rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// A worker thread that is stopped and joined however the test ends.
+class Worker {
+public:
+    template <class Body>
+    explicit Worker(Body body) : m_thread([this, body] { body(m_stop); }) {}
+    ~Worker() { Stop(); }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 HWND FindDropDown() { return ::FindWindowW(L"JorvClient", L"ComboWnd"); }
 
@@ -356,8 +377,8 @@ TEST_F(ComboBoxTest, ColourSwatchReportsPressAndReleaseInside) {
 TEST_F(ComboBoxTest, WorkerChangesItemsWhileTheDropDownOpensScrollsAndPicks) {
     Open(40, 6);
     boundedPump = true;
-    std::atomic<bool> stop{false};
-    std::thread worker([&] {
+    std::atomic<int> workerRounds{0};
+    Worker worker([&](const std::atomic<bool>& stop) {
         int n = 0;
         while (!stop) {
             box->AddItem(L"w", n);
@@ -370,23 +391,205 @@ TEST_F(ComboBoxTest, WorkerChangesItemsWhileTheDropDownOpensScrollsAndPicks) {
                 box->DeleteItem(0);
             }
             ++n;
+            ++workerRounds;
         }
     });
+    int picks = 0;
     for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        dialog->ClearLog();
         box->OnMessage(Pelk::MComboBox::kOpenRequestId, Pelk::NOTIFY_CLICKED, 0, 0);
         Pump();
-        if (!FindDropDown()) continue;
+        // Every opening makes a drop-down, however the items change.
+        HWND drop = FindDropDown();
+        ASSERT_NE(drop, nullptr);
+        ASSERT_TRUE(box->IsOpen());
         DropDownWheel(-120);
         DropDownMouse(WM_MOUSEMOVE, 60, RowY(round % 5));
         DropDownMouse(WM_LBUTTONDOWN, 60, RowY(round % 5));
-        DropDownMouse(WM_LBUTTONUP, 60, RowY(round % 5));
+        DropDownMouse(WM_LBUTTONUP, 60, RowY(round % 5), true);
+        // The pressed row was lit by the move: the release picks it.
+        const auto events = dialog->Notifications(kBoxId);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].code, 2u);
+        picks += static_cast<int>(events.size());
+        for (const DWORD start = ::GetTickCount(); ::IsWindow(drop) && ::GetTickCount() - start < 5000;) Pump();
+        EXPECT_FALSE(::IsWindow(drop)) << "a pick closes the drop-down";
         box->SetCurSel(0);
     }
-    stop = true;
-    worker.join();
+    worker.Stop();
     boundedPump = false;
     dialog->Pump();
+    EXPECT_EQ(picks, 25);
+    EXPECT_GT(workerRounds.load(), 25) << "the worker ran beside the openings";
+    // The worker's rule keeps between 6 and 13 items.
     EXPECT_GE(box->GetItemCount(), 6);
+    EXPECT_LE(box->GetItemCount(), 13);
+}
+
+// A page reload refills a box and selects on the worker while the window's
+// thread draws the shown text: every text read and drawn is one of the
+// items', never a torn or freed one.
+TEST_F(ComboBoxTest, WorkerRefillsAndSelectsWhileTheUiThreadRepaints) {
+    Open(40, 0);
+    const std::wstring texts[] = {L"Breathing, slow and even across every key of the board",
+                                  L"Wave", L"Ripple from the pressed key outward",
+                                  L"Static colour for every key"};
+    constexpr int kRounds = 3000;
+    // Bounded, and a little slower than free running: every refill asks
+    // for repaints, which the dialog logs.
+    constexpr int kMostRefills = 30000;
+    std::atomic<int> refills{0};
+    Worker worker([&](const std::atomic<bool>& stop) {
+        for (int n = 0; !stop && n < kMostRefills; ++n) {
+            if (n % 8 == 0) std::this_thread::yield();
+            box->DelAllItems();
+            for (int i = 0; i < 4; ++i) box->AddItem(texts[i].c_str(), 200 + i);
+            box->SelectData(200 + n % 4);
+            box->SetItemText(n % 4, texts[(n + 1) % 4].c_str());
+            ++refills;
+        }
+    });
+    int torn = 0;
+    for (int round = 0; round < kRounds && torn == 0; ++round) {
+        // Many reads between two paints: a read racing the worker's
+        // release of the text it reads is a matter of instructions.
+        for (int read = 0; read < 200 && torn == 0; ++read) {
+            const CString title = box->GetTitle();
+            bool known = title.IsEmpty();
+            // A freed buffer shows in its header first (the heap's own
+            // links overwrite it): the length is checked with the letters.
+            for (const auto& text : texts) {
+                known = known || (text == title.GetString() && title.GetLength() == static_cast<int>(text.size()));
+            }
+            torn += known ? 0 : 1;
+        }
+        const RECT boxRect = kBox;
+        ::InvalidateRect(dialog->Handle(), &boxRect, FALSE);
+        box->UpdateControl(1, 0);
+        ::UpdateWindow(dialog->Handle());
+        // Bounded: the worker's repaint requests never let the queue run dry.
+        MSG message;
+        for (int i = 0; i < 20 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) ::DispatchMessageW(&message);
+        if (round % 50 == 0) dialog->ClearLog();
+    }
+    worker.Stop();
+    EXPECT_EQ(torn, 0) << "a shown text that is none of the items'";
+    EXPECT_GT(refills.load(), 100) << "the worker refilled beside the drawing";
+    EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+    dialog->Pump();
+    EXPECT_EQ(box->GetItemCount(), 4);
+    const CString shown = box->GetTitle();
+    EXPECT_STREQ(shown.GetString(), box->GetItemText(box->GetCurSel()).GetString());
+}
+
+// Twelve items (as many as the lighting page's pattern combos hold): the
+// drop-down shows its bar along the list's right edge, and dragging the
+// thumb to the bottom brings the last row into view.
+TEST_F(ComboBoxTest, TwelveItemsShowTheBarWhoseThumbDragReachesTheLastRow) {
+    Open(40, 12);
+    ClickBox();
+    HWND drop = FindDropDown();
+    ASSERT_NE(drop, nullptr);
+    auto* list = List();
+    ASSERT_NE(list, nullptr);
+    auto* bar = dynamic_cast<Pelk::MScroll*>(list->GetScrollVertical());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVisible());
+    const CRect rows = list->GetRect();
+    EXPECT_EQ(bar->GetRect(), CRect(rows.right - 7, rows.top, rows.right, rows.bottom));
+    EXPECT_EQ(bar->GetScrollMaxRange(), 12 * 30);
+    const CRect thumb = bar->GetThumbRect();
+    ASSERT_FALSE(thumb.IsRectEmpty());
+    EXPECT_EQ(thumb.top, rows.top);
+
+    ::UpdateWindow(drop);
+    dialog->Pump();
+    ClientPixels before = ClientPixels::Read(drop);
+    before.SaveForTest(L"dropdown-bar");
+    // The bar's column differs from the rows' column beside it.
+    const CRect barColumn(bar->GetRect().left, thumb.top, bar->GetRect().right, thumb.bottom);
+    const CRect rowColumn(bar->GetRect().left - 20, thumb.top, bar->GetRect().left - 13, thumb.bottom);
+    EXPECT_GT(before.CountOther(barColumn, before.At(rowColumn.left, rowColumn.top + 3), 24),
+              barColumn.Width() * barColumn.Height() / 2)
+        << "the bar is drawn over the list";
+
+    const int x = (thumb.left + thumb.right) / 2;
+    int y = (thumb.top + thumb.bottom) / 2;
+    DropDownMouse(WM_MOUSEMOVE, x, y);
+    DropDownMouse(WM_LBUTTONDOWN, x, y);
+    EXPECT_EQ(bar->GetThumbState(), 2) << "the press took the thumb";
+    HWND dropNow = FindDropDown();
+    for (int step = 0; step < 12 && dropNow; ++step) {
+        y += 20;
+        POINT screen{x, y};
+        ::ClientToScreen(drop, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::PostMessageW(drop, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+        Pump();
+    }
+    DropDownMouse(WM_LBUTTONUP, x, y);
+    EXPECT_EQ(bar->GetScrollCurrentPos(), bar->GetScrollMaxRange()) << "the thumb reached the end";
+    EXPECT_EQ(bar->GetThumbRect().bottom, rows.bottom);
+    ::UpdateWindow(drop);
+    dialog->Pump();
+    ClientPixels::Read(drop).SaveForTest(L"dropdown-bar-end");
+    EXPECT_EQ(list->GetLastVisible(), 11) << "the last row shows";
+    // The drag picked nothing; a click on the last row picks it.
+    EXPECT_TRUE(dialog->Notifications(kBoxId).empty());
+    const int lastRowY = rows.bottom - 15;
+    DropDownMouse(WM_MOUSEMOVE, 60, lastRowY);
+    EXPECT_EQ(list->GetHoverIndex(), 11);
+    DropDownMouse(WM_LBUTTONDOWN, 60, lastRowY);
+    DropDownMouse(WM_LBUTTONUP, 60, lastRowY, true);
+    ASSERT_EQ(dialog->Notifications(kBoxId).size(), 1u);
+    EXPECT_EQ(dialog->Notifications(kBoxId)[0].wParam, 11u);
+}
+
+// A monitor of its own for the box: the drop-down is placed by the work
+// area of the monitor that holds the box, not by the primary one.
+class OneWorkArea final : public Pelk::WorkAreas {
+public:
+    explicit OneWorkArea(CRect area) : m_area(area) {}
+    CRect WorkAreaOf(const CRect& screenRect) const override {
+        asked = screenRect;
+        return m_area;
+    }
+    mutable CRect asked;
+
+private:
+    CRect m_area;
+};
+
+TEST_F(ComboBoxTest, TheDropDownOpensInsideTheWorkAreaOfTheBoxsMonitor) {
+    Open(40, 8);
+    const CRect screen = BoxOnScreen();
+    RECT primary{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &primary, 0);
+    ASSERT_LT(screen.bottom + 2 + 162, primary.bottom) << "on the primary work area it would open below";
+    // A second monitor whose work area ends 100 pixels under the box.
+    OneWorkArea second(CRect(screen.left - 300, screen.top - 400, screen.right + 300, screen.bottom + 100));
+    Pelk::WorkAreas::Replace(&second);
+    ClickBox();
+    Pelk::WorkAreas::Replace(nullptr);
+    HWND drop = FindDropDown();
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(second.asked, screen) << "asked for the box's monitor";
+    CRect place;
+    ::GetWindowRect(drop, &place);
+    EXPECT_EQ(place, CRect(screen.left, screen.top - 162, screen.right, screen.top)) << "above, inside that area";
+    const CRect area = second.WorkAreaOf(screen);
+    CRect inside;
+    EXPECT_TRUE(inside.IntersectRect(&place, &area) && inside == place);
+
+    // The system's monitors again: the primary one holds the box.
+    ::DestroyWindow(drop);
+    dialog->Pump();
+    ClickBox();
+    drop = FindDropDown();
+    ASSERT_NE(drop, nullptr);
+    ::GetWindowRect(drop, &place);
+    EXPECT_EQ(place.top, screen.bottom + 2);
 }
 
 } // namespace

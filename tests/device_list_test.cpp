@@ -160,6 +160,28 @@ TEST_F(DeviceListTest, ResetHidesEverythingButKeepsTheLastScansAnswers) {
     EXPECT_EQ(0, dialog->Capture().CountOther(kRect, kBack, 8));
 }
 
+// The pointer rests on a row when a rescan hides every row: a press there
+// with no move in between selects nothing, and the current device stays.
+TEST_F(DeviceListTest, APressWhereAVanishedRowWasDrawnSelectsNothing) {
+    list->SetDeviceState(201, 1);
+    list->SetDeviceState(101, 1);
+    dialog->Capture();
+    // Onto the second row (101), and pressed there: it becomes current.
+    EXPECT_EQ(1u, PressAt(60).size());
+    EXPECT_EQ(101, list->GetCurDeviceType());
+    dialog->MoveTo(kRect.left + 150, kRect.top + 10);
+    list->ResetAllState();
+    dialog->Capture();
+    dialog->ClearLog();
+    const POINT screen = dialog->Screen(kRect.left + 150, kRect.top + 10);
+    ::SetCursorPos(screen.x, screen.y);
+    ::PostMessageW(dialog->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kRect.left + 150, kRect.top + 10));
+    dialog->Pump();
+    dialog->Release(kRect.left + 150, kRect.top + 10);
+    EXPECT_TRUE(dialog->Notifications(kId).empty()) << "no row is drawn there";
+    EXPECT_EQ(101, list->GetCurDeviceType()) << "the current device stays";
+}
+
 TEST_F(DeviceListTest, AWorkerRescansWhileTheUiThreadHoversAndPresses) {
     std::atomic<bool> stop{false};
     std::atomic<int> scans{0};

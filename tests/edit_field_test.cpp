@@ -422,6 +422,88 @@ TEST_F(EditFieldTest, AMovedFieldDrawsItsTextAtTheNewPlaceAndADisabledOneStaysSh
     EXPECT_EQ(nullptr, Editor(field));
 }
 
+// A field made disabled shows the disabled frame of its skin from its
+// first paint, before anything enables or disables it again.
+TEST_F(EditFieldTest, AFieldCreatedDisabledShowsItsDisabledFrame) {
+    const std::vector<DWORD> frames = {0xC03030, 0x30C030, 0x3030C0, 0xA0A030};
+    const std::wstring strip = TestSkins::WriteStrip(L"edit4", 60, 32, frames);
+    ASSERT_FALSE(strip.empty());
+    for (const int enabled : {1, 0}) {
+        SCOPED_TRACE(enabled);
+        auto* field = dialog->MakeAs<Pelk::MEdit>(L"MEdit", kFieldId + 10 + enabled, kFieldRect, L"", 1, enabled);
+        ASSERT_NE(nullptr, field);
+        ASSERT_EQ(1, field->SetImage(strip.c_str(), 4));
+        field->UpdateControl(1, 0);
+        const ClientPixels shown = dialog->Capture();
+        const DWORD expected = enabled ? frames[0] : frames[3];
+        EXPECT_TRUE(shown.IsNear(kFieldRect.left + 3, kFieldRect.top + 16, expected, 12))
+            << std::hex << shown.At(kFieldRect.left + 3, kFieldRect.top + 16);
+        EXPECT_EQ(enabled ? 0 : 3, field->GetState());
+        dialog->Manager().RemoveControl(field);
+        dialog->Pump();
+    }
+    TestSkins::Remove(strip);
+}
+
+// Disabled while its editor is open, the field closes the editor and keeps
+// what was typed until then (typing reaches the title as it goes); keys
+// typed afterwards reach nothing.
+TEST_F(EditFieldTest, DisablingAFieldWithItsEditorOpenLeavesNothingTypable) {
+    Pelk::MEdit* field = MakeField();
+    ASSERT_NE(nullptr, field);
+    field->SetTitle(L"keep");
+    ::SetForegroundWindow(dialog->Handle());
+    dialog->PumpFor(30);
+    dialog->Manager().SetFocusControl(field);
+    HWND editor = Editor(field);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ(1, field->IsEditFocused());
+    RealInput::Press('X');
+    dialog->PumpFor(50);
+    ASSERT_EQ(L"keepx", std::wstring(field->GetEditText().GetString()));
+
+    field->SetEnabled(0);
+    dialog->Pump();
+    EXPECT_FALSE(::IsWindowVisible(editor));
+    EXPECT_NE(editor, ::GetFocus()) << "the editor lost the keyboard";
+    EXPECT_EQ(3, field->GetState());
+    EXPECT_EQ(L"keepx", std::wstring(field->GetTitleEx().GetString()));
+    RealInput::Press('Y');
+    RealInput::Press('Z');
+    dialog->PumpFor(50);
+    EXPECT_EQ(L"keepx", std::wstring(field->GetTitleEx().GetString()));
+    wchar_t typed[32] = {};
+    ::GetWindowTextW(editor, typed, 32);
+    EXPECT_EQ(std::wstring::npos, std::wstring(typed).find_first_of(L"yzYZ")) << "nothing reached the editor";
+    // Enabled again, the field opens its editor on the kept text.
+    field->SetEnabled(1);
+    dialog->Manager().SetFocusControl(nullptr);
+    dialog->Manager().SetFocusControl(field);
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_EQ(L"keepx", std::wstring(field->GetEditText().GetString()));
+}
+
+// A new font reaches an open editor before the old one is deleted: the
+// editor never holds a deleted font.
+TEST_F(EditFieldTest, ANewFontReachesTheOpenEditorBeforeTheOldOneGoes) {
+    Pelk::MEdit* field = MakeField();
+    ASSERT_NE(nullptr, field);
+    dialog->Manager().SetFocusControl(field);
+    HWND editor = Editor(field);
+    ASSERT_NE(nullptr, editor);
+    const HFONT before = reinterpret_cast<HFONT>(::SendMessageW(editor, WM_GETFONT, 0, 0));
+    ASSERT_EQ(field->GetDefaultFont(), before);
+    field->SetEditFont(L"Tahoma", 20, 1, 0, 0);
+    const HFONT after = reinterpret_cast<HFONT>(::SendMessageW(editor, WM_GETFONT, 0, 0));
+    EXPECT_EQ(field->GetDefaultFont(), after);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(static_cast<DWORD>(OBJ_FONT), ::GetObjectType(after));
+    ::SendMessageW(editor, WM_CHAR, L'q', 1);
+    ::UpdateWindow(editor);
+    dialog->Pump();
+    EXPECT_EQ(L"q", std::wstring(field->GetEditText().GetString()));
+}
+
 constexpr int kCycles = 200;
 
 TEST_F(EditFieldTest, RemovedFieldsAndDestroyedWindowsLeaveNoEditor) {

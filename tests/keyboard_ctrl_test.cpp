@@ -19,6 +19,7 @@
 #include "PaintManager.h"
 #include "ProbeDialog.h"
 #include "ProbePanel.h"
+#include "RealInput.h"
 #include "ScopedControlClass.h"
 #include "TestSkins.h"
 #include "TickDriver.h"
@@ -98,9 +99,16 @@ struct TipsPeek : Pelk::CKeyboardTips {
 // A dialog with a keyboard picture of the six keys over a one-colour picture.
 class Board {
 public:
-    explicit Board(bool picture = true) : m_dialog(std::make_unique<ProbeDialog>()) {
+    // inPage: the picture lies on a page (a panel) as in the program.
+    explicit Board(bool picture = true, bool inPage = false) : m_dialog(std::make_unique<ProbeDialog>()) {
         m_dialog->Manager().SetBackColor(Colorref(kBack), Colorref(kBack));
-        keyboard = m_dialog->MakeAs<ProbeKeyboard>(L"KeyboardCtrl", kId, kControl);
+        if (inPage) {
+            page = dynamic_cast<Pelk::MPanel*>(m_dialog->Make(ProbePanel::kClassName, 900, CRect(0, 0, 800, 600)));
+            if (!page) return;
+            keyboard = dynamic_cast<ProbeKeyboard*>(page->CreateControl(L"KeyboardCtrl", kId, kControl, L"", 1, 1));
+        } else {
+            keyboard = m_dialog->MakeAs<ProbeKeyboard>(L"KeyboardCtrl", kId, kControl);
+        }
         if (!keyboard) return;
         if (picture) {
             m_picture = TestSkins::WriteStrip(L"kbpicture", kPictureWidth, kPictureHeight, {kPicture});
@@ -171,10 +179,12 @@ public:
     }
 
     ProbeKeyboard* keyboard = nullptr;
+    Pelk::MPanel* page = nullptr;
 
 private:
-    // Declared first: the dialog makes the keyboard through it.
+    // Declared first: the dialog makes the keyboard and the page through them.
     ScopedControlClass<ProbeKeyboard, Pelk::ConstructorForm::Visible> m_class{L"KeyboardCtrl"};
+    ProbePanel::Scope m_pageClass{ProbePanel::kClassName};
     std::unique_ptr<ProbeDialog> m_dialog;
     std::wstring m_picture;
 };
@@ -770,6 +780,78 @@ TEST(KeyboardCtrlTest, TheTipShowsAboveTheHoveredKeyAndHidesOnLeaving) {
     EXPECT_EQ(L"Function 2", TipsPeek::Title(tips));
     board.Away();
     EXPECT_FALSE(IsWindowVisible(tip)) << "left the picture";
+}
+
+// With the system's own pointer and buttons: a right-button band whose
+// pointer leaves the picture (the window's hover goes elsewhere) and is
+// released there still ends with code 24, and the keys its rectangle
+// touched stay checked.
+TEST(KeyboardCtrlTest, ARealRightBandReleasedAfterLeavingThePictureReports24) {
+    Board board;
+    ASSERT_NE(nullptr, board.keyboard);
+    board.keyboard->EnableFrameSelect(1);
+    ProbeDialog& dialog = board.Dialog();
+    SetForegroundWindow(dialog.Handle());
+    dialog.PumpFor(50);
+    dialog.RealMoveTo(Centre(1).x, Centre(1).y);
+    dialog.Pump();
+    RealInput::Button(MOUSEEVENTF_RIGHTDOWN);
+    dialog.Pump();
+    // Over keys 1, 2 and 4 (the overlapping key 5 lies left of the band),
+    // then out of the picture.
+    for (int step = 1; step <= 5; ++step) {
+        dialog.RealMoveTo(Centre(1).x + step * 10, Centre(1).y + step * 10);
+        dialog.Pump();
+    }
+    dialog.RealMoveTo(kControl.right + 60, kControl.top + 20);
+    dialog.Pump();
+    dialog.RealMoveTo(kOutside.x, kOutside.y);
+    dialog.Pump();
+    EXPECT_EQ(std::vector<Note>{}, board.Notes()) << "nothing before the release";
+    RealInput::Button(MOUSEEVENTF_RIGHTUP);
+    dialog.PumpFor(50);
+    EXPECT_EQ(std::vector<Note>{Note(24, 0, 0)}, board.Notes());
+    EXPECT_EQ((std::vector<int>{1, 2, 4}), board.CheckedIndexes()) << "the band's rectangle";
+    EXPECT_EQ(nullptr, GetCapture()) << "the window let the capture go";
+
+    // The next right click on a key is an ordinary one again.
+    board.Dialog().ClearLog();
+    dialog.RealMoveTo(Centre(0).x, Centre(0).y);
+    RealInput::Button(MOUSEEVENTF_RIGHTDOWN);
+    RealInput::Button(MOUSEEVENTF_RIGHTUP);
+    dialog.PumpFor(50);
+    EXPECT_EQ(std::vector<Note>{Note(5, 0, 0x29)}, board.Notes());
+}
+
+// The tip goes with the picture: hidden itself, hidden with its page (no
+// pointer move in between), or emptied of its keys.
+TEST(KeyboardCtrlTest, TheTipHidesWhenThePictureOrItsPageIsHiddenOrCleared) {
+    for (const char* how : {"picture hidden", "page hidden", "keys cleared"}) {
+        SCOPED_TRACE(how);
+        Board board(true, true);
+        ASSERT_NE(nullptr, board.keyboard);
+        board.keyboard->EnableKBTips(true);
+        ProbeDialog& dialog = board.Dialog();
+        SetForegroundWindow(dialog.Handle());
+        dialog.PumpFor(50);
+        dialog.RealMoveTo(Centre(1).x, Centre(1).y);
+        dialog.RealMoveTo(Centre(1).x + 1, Centre(1).y);
+        dialog.Pump();
+        Pelk::CKeyboardTips* tips = board.keyboard->GetKeyTips();
+        ASSERT_NE(nullptr, tips);
+        HWND tip = tips->GetSafeHwnd();
+        ASSERT_TRUE(IsWindowVisible(tip));
+        const std::string what = how;
+        if (what == "picture hidden") {
+            board.keyboard->SetVisible(0);
+        } else if (what == "page hidden") {
+            board.page->SetVisible(0);
+        } else {
+            board.keyboard->ClearItem();
+        }
+        dialog.PumpFor(50);
+        EXPECT_FALSE(IsWindowVisible(tip));
+    }
 }
 
 // With the system's own pointer: the tip shows without taking the

@@ -78,12 +78,12 @@ protected:
 
 // --- the label -----------------------------------------------------------------------
 
-TEST_F(LabelAreaTest, LabelIsCreatedDisabledAndSwallowsTheWheel) {
+// (What the wheel does over a label, disabled or enabled, is told through
+// the routing below: AnEnabledLabelTakesTheWheelFromWhatLiesBehindIt.)
+TEST_F(LabelAreaTest, LabelIsCreatedDisabledAndReportsNothing) {
     auto* label = dialog->MakeAs<Pelk::MText>(L"MText", 1, CRect(10, 10, 200, 40), L"Label");
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(0, label->IsEnabled());
-    EXPECT_EQ(1, label->OnControlScroll(1, 0, CPoint(20, 20)));
-    EXPECT_EQ(0, label->GetVirtualHeight());
     dialog->MoveTo(20, 20);
     dialog->Click(20, 20);
     EXPECT_TRUE(dialog->Notifications(1).empty()) << "a label reports nothing";

@@ -90,7 +90,7 @@ protected:
         }
         return found;
     }
-    int DelayOf(int row) { return list->GetRecordItems().at(row)->delay; }
+    int DelayOf(int row) { return list->GetRecordItems().at(row).delay; }
 
     ProbePanel::Scope panelClass{ProbePanel::kClassName};
     std::unique_ptr<ProbeDialog> dialog;
@@ -354,7 +354,6 @@ TEST_F(RecordListTest, AWorkersRefillsMeetHoversPressesAndEditsWithoutStaleRepor
         while (!stop && refills < 2000) {
             list->DeleteAllItems();
             for (int i = 0; i < 10; ++i) list->AddString(L"Ev", 2 + i % 2, i, 100 + i);
-            for (Pelk::RecordItem* row : list->GetRecordItems()) (void)row->delay;
             ++refills;
         }
     });
@@ -370,12 +369,69 @@ TEST_F(RecordListTest, AWorkersRefillsMeetHoversPressesAndEditsWithoutStaleRepor
         if (beforeClose != atOpen) staleReports += static_cast<int>(Closes().size());
         if (round % 10 == 0) dialog->Wheel(kLeft + 100, kTop + 100, round % 20 ? 120 : -120);
         dialog->Capture();
+        // The UI thread reads what the worker frees: each row whole, as the
+        // worker added it or with the delay typed here.
+        for (const Pelk::RecordItem& row : list->GetRecordItems()) {
+            EXPECT_TRUE(row.delay == 100 + row.value || row.delay == 3) << row.delay << " " << row.value;
+            EXPECT_STREQ(row.text.GetString(), L"Ev");
+        }
     }
     stop = true;
     worker.join();
     EXPECT_GT(refills.load(), 0);
     EXPECT_EQ(0, staleReports);
     EXPECT_EQ(10, list->GetItemCount());
+}
+
+// The macro save on the UI thread while the worker's page reload refills
+// the list: the save reads a copy taken under the row lock, so every row it
+// sees is whole (its text, kind, value and delay from one event) and the
+// rows are those of one fill, in order.
+TEST_F(RecordListTest, TheUiThreadSavesFromACopyWhileAWorkerRefills) {
+    constexpr int kSaves = 40000;
+    constexpr int kMostRefills = 20000;
+    std::atomic<bool> stop{false};
+    std::atomic<int> refills{0};
+    std::thread worker([&] {
+        for (int fill = 0; !stop && fill < kMostRefills; ++fill) {
+            list->DeleteAllItems();
+            for (int i = 0; i < 8; ++i) {
+                // A text of its own per fill, so a freed row's text is a
+                // freed buffer, not one still shared with another row.
+                const std::wstring text = L"Key " + std::to_wstring(fill) + L"." + std::to_wstring(i);
+                list->AddString(CString(text.c_str()), 2 + i % 2, fill * 8 + i, 1000 + i);
+            }
+            ++refills;
+        }
+    });
+    int broken = 0;
+    for (int save = 0; save < kSaves && broken == 0; ++save) {
+        const std::vector<Pelk::RecordItem> rows = list->GetRecordItems();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Pelk::RecordItem& row = rows[i];
+            const int fill = row.value / 8;
+            const std::wstring text = L"Key " + std::to_wstring(fill) + L"." + std::to_wstring(row.value % 8);
+            const bool whole = row.text.GetString() == text && row.type == 2 + row.value % 2 &&
+                               row.delay == 1000 + row.value % 8 && row.value % 8 == static_cast<int>(i) &&
+                               rows[0].value / 8 == fill;
+            broken += whole ? 0 : 1;
+        }
+        // The window's thread goes on serving the window (the worker's
+        // requests wait for it), bounded: those requests never let the queue
+        // run dry. The repaint requests pile up in the dialog's log.
+        if (save % 10 == 0) {
+            MSG message;
+            for (int i = 0; i < 20 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+                ::DispatchMessageW(&message);
+            }
+        }
+        if (save % 100 == 0) dialog->ClearLog();
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(0, broken) << "a saved row that is no event of one fill";
+    EXPECT_GT(refills.load(), 10) << "the worker refilled beside the saves";
+    EXPECT_EQ(8, list->GetItemCount());
 }
 
 class LayeredRecordListTest : public RecordListTest {

@@ -339,6 +339,11 @@ TEST_F(RichEditTest, WrappersAnswerFromTheServices) {
     EXPECT_STREQ(edit->GetSelText().GetString(), L"world");
     edit->SetSel(3, 3);
     EXPECT_STREQ(edit->GetSelText().GetString(), L"");
+    // Select-all reaches one past the text; the services may copy the final
+    // mark too, which the buffer makes room for.
+    edit->SetSel(0, -1);
+    const CString all = edit->GetSelText();
+    EXPECT_TRUE(all == L"hello world" || all == L"hello world\r") << all.GetString();
 
     EXPECT_STREQ(edit->GetLine(0, 0).GetString(), L"");
     EXPECT_STREQ(edit->GetLine(0, 5).GetString(), L"hello");
@@ -575,14 +580,29 @@ TEST_F(RichEditTest, SelfDrawnCaretBlinksOnALayeredHostAndStopsOnFocusLoss) {
     EXPECT_EQ(manager.GetCaretPhase(), phase);
     ClientPixels::Read(dialog->Handle()).SaveForTest(L"layered");
 
-    manager.SetFocusControl(other);
+    // The focus leaves for no other caret: the blink stops and stays stopped.
+    manager.SetFocusControl(nullptr);
     dialog->Pump();
     EXPECT_EQ(edit->IsFocused(), 0);
     EXPECT_EQ(edit->GetState(), 0);
-    if (manager.GetCurrentCaretObject() == static_cast<Pelk::MCaretObject*>(edit)) {
-        EXPECT_EQ(manager.IsCaretShown(), 0);
-        EXPECT_EQ(manager.GetCaretPhase(), 0);
+    EXPECT_EQ(manager.IsCaretShown(), 0);
+    EXPECT_EQ(manager.GetCaretPhase(), 0);
+    // Watched for longer than a running blink timer takes to come round
+    // (the phase would leave 0 at its first turn).
+    int blinks = 0;
+    const DWORD watch = ::GetCaretBlinkTime() * 3;
+    for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < watch;) {
+        dialog->PumpFor(20);
+        blinks += manager.GetCaretPhase() != 0 ? 1 : 0;
     }
+    EXPECT_EQ(blinks, 0) << "no blink after the focus went";
+    EXPECT_EQ(manager.IsCaretShown(), 0);
+
+    // Another rich edit takes the caret over.
+    ClickText(other);
+    EXPECT_EQ(manager.GetCurrentCaretObject(), static_cast<Pelk::MCaretObject*>(other));
+    EXPECT_EQ(manager.IsCaretShown(), 1);
+    EXPECT_TRUE(other->GetTextRect().PtInRect(CPoint(manager.GetCaretRect().left, manager.GetCaretRect().top)));
 }
 
 // --- failure ---------------------------------------------------------------------------------

@@ -291,9 +291,12 @@ TEST(ScrollBar, TheHorizontalBarDrawsItsLineAndThumb) {
     const CRect rect = bar->GetRect();
     ASSERT_EQ(rect, CRect(0, 93, 320, 100));
     const CRect thumb = bar->GetThumbRect();
-    // The line lies across the middle row, away from the thumb.
+    // The line lies across the middle row, away from the thumb: alpha 200
+    // of (20, 20, 20) over the grey 120 comes to about 42.
     const COLORREF line = window.PixelAfterPaint(300, rect.top + rect.Height() / 2);
-    EXPECT_LT(GetRValue(line), 200);
+    EXPECT_NEAR(GetRValue(line), 42, 12);
+    EXPECT_NEAR(GetGValue(line), 42, 12);
+    EXPECT_NEAR(GetBValue(line), 42, 12);
     EXPECT_EQ(window.PixelAfterPaint(300, rect.top), RGB(120, 120, 120));
     const COLORREF normal = window.PixelAfterPaint(thumb.CenterPoint().x, thumb.CenterPoint().y);
     EXPECT_NE(normal, RGB(120, 120, 120));

@@ -3,7 +3,9 @@
 // state shows, the swatch's looks and the icon button's key tip.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,6 +268,72 @@ TEST_F(SelectionTest, ResetRefusesAParentThatOffersNoList) {
     EXPECT_EQ(0, swatch.ResetGroupCheck());
     Pelk::CIconButton icon(&owner, 4, CRect(0, 0, 10, 10), L"", 1, 1);
     EXPECT_EQ(0, icon.ResetGroupCheck());
+}
+
+// The lighting page shows a mode from the worker: a radio is checked there
+// and its group reset, while the window's thread adds and removes members
+// of the same group (on the dialog itself and inside a panel). The reset
+// walks the parent's list under that list's lock, so it never visits a
+// member that is being removed and deleted.
+TEST_F(SelectionTest, AWorkersGroupResetMeetsMembersAddedAndRemovedOnTheWindowsThread) {
+    constexpr int kRounds = 3000;
+    for (const bool inPanel : {false, true}) {
+        SCOPED_TRACE(inPanel ? "panel" : "dialog");
+        auto make = [&](UINT id, int top) {
+            const CRect rect(100 + (id % 4) * 130, top, 220 + (id % 4) * 130, top + 24);
+            Pelk::MControl* control = inPanel ? Panel()->CreateControl(L"CRadioButton", id, rect, L"", 1, 1)
+                                              : dialog->Make(L"CRadioButton", id, rect, L"", 1, 1);
+            auto* radio = dynamic_cast<Pelk::CRadioButton*>(control);
+            if (radio) radio->SetGroupName(L"mode");
+            return radio;
+        };
+        auto remove = [&](Pelk::MControl* control) {
+            if (inPanel) {
+                Panel()->RemoveControl(control);
+            } else {
+                dialog->Manager().RemoveControl(control);
+            }
+        };
+        Pelk::CRadioButton* shown[2] = {make(1, 310), make(2, 340)};
+        ASSERT_TRUE(shown[0] && shown[1]);
+        // Bounded: every reset asks for repaints, which the dialog logs.
+        constexpr int kMostResets = 60000;
+        std::atomic<bool> stop{false};
+        std::atomic<int> resets{0};
+        std::thread worker([&] {
+            for (int n = 0; !stop && n < kMostResets; ++n) {
+                shown[n % 2]->SetCheck(1);
+                ++resets;
+            }
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<Pelk::CRadioButton*> added;
+            for (UINT i = 0; i < 6; ++i) added.push_back(make(10 + i, 380 + static_cast<int>(i % 3) * 30));
+            for (auto* member : added) {
+                EXPECT_NE(nullptr, member);
+                if (member) remove(member);
+            }
+            if (round % 20 == 0) {
+                dialog->ClearLog();
+                // Bounded: the worker's repaint requests never let the queue run dry.
+                MSG message;
+                for (int i = 0; i < 20 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+                    ::DispatchMessageW(&message);
+                }
+            }
+        }
+        stop = true;
+        worker.join();
+        dialog->Pump();
+        EXPECT_GT(resets.load(), 100) << "the worker reset the group beside the changes";
+        // The group's rule holds: the last mode shown is the one checked.
+        const int last = (resets.load() - 1) % 2;
+        EXPECT_EQ(1, shown[last]->GetCheck());
+        EXPECT_EQ(0, shown[1 - last]->GetCheck());
+        remove(shown[0]);
+        remove(shown[1]);
+        dialog->Pump();
+    }
 }
 
 // --- the check box: mouse, keys, frames --------------------------------------------

@@ -14,6 +14,7 @@
 #include "MSpinButton.h"
 #include "PaintManager.h"
 #include "ProbeDialog.h"
+#include "RealInput.h"
 #include "TestSkins.h"
 
 namespace {
@@ -210,6 +211,64 @@ TEST_F(SliderTest, PressOffTheThumbJumpsAndDragsOnlyWhenTheThumbLandsUnderIt) {
     for (const auto& event : events) seen.emplace_back(event.code, event.wParam);
     EXPECT_EQ((std::vector<std::pair<UINT, WPARAM>>{{8, 3}, {8, 10}, {8, 0}, {2, 0}}), seen)
         << "8 only on changes, 2 on the release";
+}
+
+// With the system's own pointer and button: a drag whose release is lost,
+// because another window took the capture or the system cancelled the mouse
+// mode, ends there: the thumb stops following the pointer, the parent hears
+// the end of the press (code 2) once, and the window's input is its own again.
+TEST_F(SliderTest, ADragEndsWhenTheCaptureIsTakenOrTheMouseModeCancelled) {
+    for (const bool cancelMode : {false, true}) {
+        SCOPED_TRACE(cancelMode ? "WM_CANCELMODE" : "capture taken");
+        auto* slider = MakeSlider();
+        ASSERT_NE(nullptr, slider);
+        ::SetForegroundWindow(dialog->Handle());
+        dialog->PumpFor(50);
+        slider->SetProgress(0);
+        dialog->ClearLog();
+        dialog->RealMoveTo(left + 15, top + 10);
+        RealInput::Button(MOUSEEVENTF_LEFTDOWN);
+        dialog->Pump();
+        ASSERT_EQ(2, slider->GetState()) << "the press took the thumb";
+        dialog->RealMoveTo(left + 100, top + 10);
+        dialog->Pump();
+        ASSERT_EQ(5, slider->GetProgress()) << "the drag follows the pointer";
+
+        HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                                       nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, other);
+        if (cancelMode) {
+            ::SendMessageW(dialog->Handle(), WM_CANCELMODE, 0, 0);
+        } else {
+            ::SetCapture(other);
+        }
+        dialog->Pump();
+        EXPECT_NE(2, slider->GetState()) << "the drag ended";
+        dialog->RealMoveTo(left + 200, top + 10);
+        dialog->Pump();
+        EXPECT_EQ(5, slider->GetProgress()) << "no longer following the pointer";
+        ::ReleaseCapture();
+        RealInput::Button(MOUSEEVENTF_LEFTUP);
+        dialog->Pump();
+        dialog->RealMoveTo(left + 180, top + 10);
+        dialog->Pump();
+        EXPECT_EQ(5, slider->GetProgress());
+        const auto events = dialog->Notifications(kSliderId);
+        std::vector<UINT> ends;
+        for (const auto& event : events) {
+            if (event.code == 2) ends.push_back(event.code);
+        }
+        EXPECT_FALSE(ends.empty()) << "the end of the press is reported";
+        ::DestroyWindow(other);
+
+        // A new press elsewhere in the window goes where it lands.
+        dialog->ClearLog();
+        dialog->RealClick(left + 150, top + 10);
+        dialog->Pump();
+        EXPECT_EQ(8, slider->GetProgress());
+        dialog->Manager().RemoveControl(slider);
+        dialog->Pump();
+    }
 }
 
 TEST_F(SliderTest, WheelStepsAndStopsAtTheEnds) {

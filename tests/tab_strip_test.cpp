@@ -183,6 +183,28 @@ TEST_F(TabStripTest, HidingKeepsTheSelectionAndDeletingTheLastFallsBackSilently)
     EXPECT_EQ(2, strip->GetItemCount());
 }
 
+// Deleting the selected tab takes its page out of sight even where the
+// page is not the strip's own, and the tab that takes over shows its page.
+TEST_F(TabStripTest, DeletingTheSelectedTabHidesItsPage) {
+    std::vector<Pelk::MControl*> pages;
+    Pelk::MTabCtrl* strip = MakeVerticalStrip(5, 3, &pages);
+    ASSERT_NE(nullptr, strip);
+    ASSERT_EQ(3u, pages.size());
+    strip->SetSelectItem(2);
+    dialog->Pump();
+    ASSERT_EQ(1, pages[2]->IsVisible());
+    strip->DeleteItem(2);
+    EXPECT_EQ(1, strip->GetSelectItem());
+    EXPECT_EQ(0, pages[2]->IsVisible()) << "the page went with its tab";
+    EXPECT_EQ(1, pages[1]->IsVisible());
+    EXPECT_EQ(0, pages[0]->IsVisible());
+    EXPECT_EQ(pages[2], dialog->Manager().GetControl(202)) << "its maker keeps it";
+    // A page that is not selected stays hidden.
+    strip->DeleteItem(0);
+    EXPECT_EQ(0, pages[0]->IsVisible());
+    EXPECT_EQ(1, pages[1]->IsVisible());
+}
+
 TEST_F(TabStripTest, AReleaseAtTheWindowEdgeSelectsNothingAndStaysPressed) {
     Pelk::MTabCtrl* strip = MakeStrip(5, CRect(0, 0, 300, 40), Pelk::TAB_TYPE_HORIZONTAL);
     ASSERT_NE(nullptr, strip);

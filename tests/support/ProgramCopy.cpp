@@ -34,6 +34,18 @@ bool endsWith(const std::wstring& text, const wchar_t* suffix) {
     return text.size() >= length && _wcsicmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
+// Other test programs running beside this one put files of their own into
+// the program folder (skin strips named after their device name) and delete
+// them again: those are no part of the program, and one that goes while the
+// folder is copied is no failure of the copy.
+bool madeByATest(const std::wstring& name) { return name.rfind(L"KestrelTest-", 0) == 0; }
+
+bool copyFile(const std::wstring& from, const std::wstring& to) {
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 // Copies a folder and everything below it.
 bool copyTree(const std::wstring& from, const std::wstring& to) {
     CreateDirectoryW(to.c_str(), nullptr);
@@ -43,11 +55,11 @@ bool copyTree(const std::wstring& from, const std::wstring& to) {
     bool ok = true;
     do {
         const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
+        if (name == L"." || name == L".." || madeByATest(name)) continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             ok = copyTree(from + name + L"\\", to + name + L"\\") && ok;
         else
-            ok = CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE) && ok;
+            ok = copyFile(from + name, to + name) && ok;
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return ok;

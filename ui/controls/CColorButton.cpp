@@ -77,8 +77,7 @@ void CColorButton::ClearByGroup() {
 
 int CColorButton::ResetGroupCheck() {
     if (!m_parent) return 0;
-    return ButtonGroup::ForEachOtherMember(*this, GetChildLock(),
-                                           ButtonGroup::Scope::ParentControl,
+    return ButtonGroup::ForEachOtherMember(*this, ButtonGroup::Scope::ParentControl,
                                            [](CColorButton& member) {
                                                if (member.IsVisible() && member.IsEnabled()) {
                                                    member.ClearByGroup();

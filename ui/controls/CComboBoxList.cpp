@@ -26,8 +26,10 @@ CComboBoxList::CComboBoxList(MObject* parent, UINT id, CRect rect, int visible, 
       m_hoverColour(Manager::GetSelectColor()),
       m_selectColour(Manager::GetSelectColor()) {
     MControlFont::SetTextColor(Gdiplus::Color(0xFFFFFFFF));
-    // The bars keep the position only: the drop-down has no room for them.
-    m_vertical->SetControlRect(CRect());
+    // The panel has put the vertical bar along the right edge, where the
+    // rows leave it room: with more rows than fit it is shown there, and
+    // its thumb is dragged and its track clicked as on any list. The rows
+    // never scroll sideways.
     m_horizontal->SetControlRect(CRect());
 }
 

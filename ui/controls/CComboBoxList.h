@@ -16,8 +16,8 @@ namespace Pelk {
 // The rows inside a combo box's drop-down: 30-pixel rows of text, the row
 // under the pointer and the pressed row filled with the selection colour.
 // A release after a press on a row reports (its id, 2, row, 19) to the
-// drop-down. The rows scroll with the wheel; the panel's bar only keeps the
-// position (the drop-down gives it no room on screen).
+// drop-down. The rows scroll with the wheel and with the panel's vertical
+// bar, which lies along the list's right edge while the rows do not fit.
 //
 // Threads: the window's thread; the item lock guards drawing and the
 // hover search (the combo box fills the list under its own lock).
@@ -47,6 +47,7 @@ public:
     int GetHoverIndex() const { return m_hover; }
     int GetSelectIndex() const { return m_selected; }
     int GetFirstVisible() const { return m_firstVisible; }
+    int GetLastVisible() const { return m_lastVisible; }
     int GetScrollPos() const;
 
 private:

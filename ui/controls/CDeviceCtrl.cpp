@@ -58,6 +58,8 @@ void CDeviceCtrl::ResetAllState() {
     {
         CriticalSection::Guard guard(m_rowLock);
         for (auto& row : m_rows) row->state = 0;
+        // No row is drawn now: none lies under the pointer.
+        m_hoverIndex = -1;
     }
     UpdateControl(1, 0);
 }
@@ -136,6 +138,12 @@ int CDeviceCtrl::OnControlLButtonDown(UINT, CPoint point) {
     if (!m_enabled) return 0;
     const int hover = m_hoverIndex;
     if (!m_rect.PtInRect(point) || hover < 0) return 1;
+    {
+        // Only a row that is drawn where the press is: the list may have
+        // changed since the pointer last moved.
+        CriticalSection::Guard guard(m_rowLock);
+        if (!IsRow(hover) || m_rows[hover]->state == 0 || !HitRect(*m_rows[hover]).PtInRect(point)) return 1;
+    }
     // The current row looks like any other: no repaint.
     m_currentIndex = hover;
     SendMessageW(NOTIFY_PRESSED, static_cast<WPARAM>(hover), 0);

@@ -90,8 +90,7 @@ void CIconButton::ClearByGroup() {
 
 int CIconButton::ResetGroupCheck() {
     if (!m_parent) return 0;
-    return ButtonGroup::ForEachOtherMember(*this, GetChildLock(),
-                                           ButtonGroup::Scope::DialogOrParentControl,
+    return ButtonGroup::ForEachOtherMember(*this, ButtonGroup::Scope::DialogOrParentControl,
                                            [](CIconButton& member) {
                                                if (member.IsVisible() && member.IsEnabled()) {
                                                    member.ClearByGroup();

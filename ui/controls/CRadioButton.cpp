@@ -74,8 +74,7 @@ void CRadioButton::ClearByGroup() {
 
 int CRadioButton::ResetGroupCheck() {
     if (!m_parent) return 0;
-    return ButtonGroup::ForEachOtherMember(*this, GetChildLock(),
-                                           ButtonGroup::Scope::DialogOrParentControl,
+    return ButtonGroup::ForEachOtherMember(*this, ButtonGroup::Scope::DialogOrParentControl,
                                            [](CRadioButton& member) { member.ClearByGroup(); });
 }
 

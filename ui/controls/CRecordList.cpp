@@ -92,6 +92,14 @@ bool CRecordList::UpdateDelayTime(int delay) {
     return true;
 }
 
+std::vector<RecordItem> CRecordList::GetRecordItems() {
+    CriticalSection::Guard guard(ItemLock());
+    std::vector<RecordItem> rows;
+    rows.reserve(m_rows.size());
+    for (const auto& row : m_rows) rows.push_back(*row);
+    return rows;
+}
+
 int CRecordList::GetItemCount() { return RowCount(); }
 
 int CRecordList::SetCurSel(int index) {

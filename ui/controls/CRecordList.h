@@ -25,8 +25,8 @@ class MImageList;
 // reported as NOTIFY_EDIT_CLOSED with the row.
 //
 // Threads: input, drawing and the edit run on the UI thread; a worker may
-// empty and refill the list (DeleteAllItems, AddString) and read it
-// (GetRecordItems). The item lock of the row-list base guards the rows and
+// empty and refill the list (DeleteAllItems, AddString) while any thread
+// reads a copy of it (GetRecordItems). The item lock of the row-list base guards the rows and
 // is never held while the parent is notified or asked to repaint.
 class PELK_API CRecordList : public MRowList {
 public:
@@ -54,14 +54,9 @@ public:
     int DeleteAllItems();
     void SwapItem(int first, int second);
     int SetImageList(MImageList* images);
-    // The rows as they are now; the list keeps owning them.
-    std::vector<RecordItem*> GetRecordItems() {
-        CriticalSection::Guard guard(ItemLock());
-        std::vector<RecordItem*> rows;
-        rows.reserve(m_rows.size());
-        for (const auto& row : m_rows) rows.push_back(row.get());
-        return rows;
-    }
+    // A copy of the rows' values as they are now, taken under the row lock:
+    // a worker's refill frees the rows themselves at any time.
+    std::vector<RecordItem> GetRecordItems();
     void ShowEdit();
 
 protected:

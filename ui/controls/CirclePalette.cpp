@@ -30,12 +30,36 @@ int CirclePalette::GetDistanse(CPoint point) const {
     return static_cast<int>(std::sqrt(dx * dx + dy * dy));
 }
 
+COLORREF CirclePalette::WheelColourAt(CPoint point) const {
+    if (!m_image || m_imageWidth <= 0 || m_imageHeight <= 0) return CLR_INVALID;
+    // The one pixel of the wheel's drawing (the skin stretched over the
+    // control, as RenderCache draws it) that lies at point.
+    Gdiplus::Bitmap pixel(1, 1, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&pixel);
+        graphics.DrawImage(m_image,
+                           Gdiplus::Rect(m_rect.left - point.x, m_rect.top - point.y, m_rect.Width(), m_rect.Height()),
+                           0, 0, m_imageWidth, m_imageHeight, Gdiplus::UnitPixel);
+    }
+    Gdiplus::Color colour;
+    if (pixel.GetPixel(0, 0, &colour) != Gdiplus::Ok || colour.GetA() != 0xFF) return CLR_INVALID;
+    return RGB(colour.GetR(), colour.GetG(), colour.GetB());
+}
+
 COLORREF CirclePalette::ColorUnderCursor() const {
     POINT cursor{};
     ::GetCursorPos(&cursor);
     HWND window = m_manager ? m_manager->GetPaintWnd() : nullptr;
     if (!window) return CLR_INVALID;
     ::ScreenToClient(window, &cursor);
+    // Where the thumb's ring is drawn the window shows the ring: the colour
+    // there is the wheel's own beneath it.
+    CRect ring = m_thumbRect;
+    ring.InflateRect(1, 1);
+    if (ring.PtInRect(cursor)) {
+        const COLORREF beneath = WheelColourAt(CPoint(cursor.x, cursor.y));
+        if (beneath != CLR_INVALID) return beneath;
+    }
     // A layered window's DC holds nothing to read: what it shows is the
     // frame it last presented.
     COLORREF shown = CLR_INVALID;
@@ -54,8 +78,12 @@ int CirclePalette::MoveThumbPos(CPoint point) {
     m_lastY = point.y;
     const CRect thumb(point.x - 5, point.y - 5, point.x + 5, point.y + 5);
     if (thumb == m_thumbRect) return 0;
+    // A read that fails (CLR_INVALID) is no colour: the pick keeps the old
+    // colour and the thumb its place, and reports nothing.
+    const COLORREF colour = ColorUnderCursor();
+    if (colour == CLR_INVALID) return 0;
     m_thumbRect = thumb;
-    m_selectColor = ColorUnderCursor();
+    m_selectColor = colour;
     UpdateControl(1, 0);
     SendMessageW(NOTIFY_COLOR_CHANGED, 0, m_selectColor);
     return 0;

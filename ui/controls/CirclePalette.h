@@ -10,8 +10,9 @@ namespace Pelk {
 
 // A colour wheel: its skin image stretched over the control, and a ring
 // thumb at the last picked point. A click within 65 pixels of the centre,
-// or a drag of the thumb, picks the colour shown under the cursor and
-// reports NOTIFY_COLOR_CHANGED with (0, colour).
+// or a drag of the thumb, picks the colour shown under the cursor (the
+// wheel's own under the thumb's ring) and reports NOTIFY_COLOR_CHANGED with
+// (0, colour); a colour that cannot be read changes nothing.
 //
 // UI thread only.
 class PELK_API CirclePalette : public MControlFont {
@@ -41,8 +42,12 @@ public:
 private:
     static constexpr int kDragSlack = 5;
 
-    // What the window shows at the cursor's position.
+    // What the window shows at the cursor's position, the thumb's ring left
+    // out; CLR_INVALID when it cannot be read.
     COLORREF ColorUnderCursor() const;
+    // The wheel's drawing at a window point; CLR_INVALID without a skin or
+    // where it is not opaque.
+    COLORREF WheelColourAt(CPoint point) const;
     void RenderCache(HDC cache, int width, int height);
 
     int m_thumbState = 0;

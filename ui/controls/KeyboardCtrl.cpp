@@ -1,5 +1,7 @@
 #include "KeyboardCtrl.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 
 #include "CKeyboardTips.h"
 #include "ControlFactory.h"
+#include "KeyboardImages.h"
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
@@ -45,15 +48,18 @@ Gdiplus::ARGB OpaqueOf(COLORREF colour) {
            (static_cast<Gdiplus::ARGB>(GetGValue(colour)) << 8) | GetBValue(colour);
 }
 
-Gdiplus::RectF LayoutRect(int x, int y, int width, int height) {
-    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
-                          static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height));
+// The names' font as the kept text images know it.
+std::wstring FontKey(Gdiplus::Font& font) {
+    Gdiplus::FontFamily family;
+    wchar_t name[LF_FACESIZE] = {};
+    if (font.GetFamily(&family) == Gdiplus::Ok) family.GetFamilyName(name);
+    return std::wstring(name) + L"/" + std::to_wstring(font.GetSize()) + L"/" + std::to_wstring(font.GetStyle());
 }
 
 } // namespace
 
 KeyboardCtrl::KeyboardCtrl(MObject* parent, UINT id, CRect rect, int visible)
-    : MPanel(parent, id, rect, visible) {
+    : MPanel(parent, id, rect, visible), m_images(std::make_unique<KeyboardImages>()) {
     m_keyFormat = new Gdiplus::StringFormat();
     m_keyFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
     m_keyFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -88,8 +94,11 @@ LRESULT KeyboardCtrl::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam
 }
 
 void KeyboardCtrl::SetControlRect(CRect rect) {
-    m_rect = rect;
-    if (!m_rect.IsRectEmpty() && m_pictureWidth != 0 && m_pictureHeight != 0) PlacePicture();
+    {
+        CriticalSection::Guard guard(m_itemLock);
+        m_rect = rect;
+        if (!m_rect.IsRectEmpty() && m_pictureWidth != 0 && m_pictureHeight != 0) PlacePicture();
+    }
     Repaint();
 }
 
@@ -123,6 +132,7 @@ void KeyboardCtrl::PlacePicture() {
 }
 
 void KeyboardCtrl::SetWidthAndHeight(int width, int height) {
+    CriticalSection::Guard guard(m_itemLock);
     m_pictureWidth = width;
     m_pictureHeight = height;
     if (!m_rect.IsRectEmpty()) PlacePicture();
@@ -185,6 +195,8 @@ int KeyboardCtrl::AddKeyItem(const wchar_t* name, const wchar_t* description, un
 }
 
 void KeyboardCtrl::ClearItem() {
+    // The tip may tell of a key that goes now.
+    HideTip();
     std::vector<KEY_INFO*> freed;
     {
         CriticalSection::Guard guard(m_itemLock);
@@ -195,6 +207,7 @@ void KeyboardCtrl::ClearItem() {
             delete key->icon;
             delete key;
         }
+        m_images->DropKeyImages();
     }
 }
 
@@ -212,10 +225,15 @@ std::vector<KEY_COLOR> KeyboardCtrl::GetKeyColors() {
 }
 
 void KeyboardCtrl::SetKeyboardImage(CString file) {
-    delete m_picture;
     CString path = GetSkinPath();
     path += file;
-    m_picture = MRender::LoadImageFromFile(path);
+    Gdiplus::Image* loaded = MRender::LoadImageFromFile(path);
+    // Swapped under the lock that drawing reads the picture under, so that a
+    // thread refilling the picture never frees one being drawn.
+    CriticalSection::Guard guard(m_itemLock);
+    delete m_picture;
+    m_picture = loaded;
+    m_images->DropPicture();
 }
 
 void KeyboardCtrl::SetKeyboardCtrlMode(int mode) {
@@ -358,6 +376,42 @@ void KeyboardCtrl::SetTips(KEY_INFO* key, CRect rect, bool show) {
     m_tips->ShowWindow(SW_SHOWNOACTIVATE);
 }
 
+// --- visibility and window messages ------------------------------------------------------------------
+
+bool KeyboardCtrl::ShownInWindow() const {
+    const MControl* control = this;
+    while (control) {
+        if (!control->IsVisible()) return false;
+        control = dynamic_cast<const MControl*>(control->GetParantObject());
+    }
+    return true;
+}
+
+void KeyboardCtrl::HideTip() {
+    if (!m_tips) return;
+    HWND tip = m_tips->GetSafeHwnd();
+    if (tip && ::IsWindow(tip) && ::IsWindowVisible(tip)) m_tips->ShowWindow(SW_HIDE);
+}
+
+void KeyboardCtrl::SetControlVisible(int visible) {
+    MPanel::SetControlVisible(visible);
+    if (!visible) HideTip();
+}
+
+LRESULT KeyboardCtrl::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A page hidden by its tab tells its children nothing, but the window
+    // repaints what it covered.
+    if (m_tips && !ShownInWindow()) HideTip();
+    // The paint manager keeps a control under a held right button only
+    // while it lies under the pointer: a band released elsewhere would be
+    // lost. The release is not taken, so the manager ends its capture.
+    if (message == WM_RBUTTONUP && m_bandActive && m_enabled) {
+        const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (!m_rect.PtInRect(point)) EndRightBand();
+    }
+    return MPanel::OnWindowMessage(message, wParam, lParam);
+}
+
 // --- mouse -------------------------------------------------------------------------------------------
 
 void KeyboardCtrl::ClearBand() {
@@ -476,14 +530,16 @@ int KeyboardCtrl::OnControlRButtonDown(UINT, CPoint point) {
     return 1;
 }
 
+int KeyboardCtrl::EndRightBand() {
+    ClearBand();
+    Notify(NOTIFY_SELECTION_ENDED, 0, 0);
+    Repaint();
+    return 1;
+}
+
 int KeyboardCtrl::OnControlRButtonUp(UINT, CPoint point) {
     if (!m_enabled) return 0;
-    if (m_bandActive) {
-        ClearBand();
-        Notify(NOTIFY_SELECTION_ENDED, 0, 0);
-        Repaint();
-        return 1;
-    }
+    if (m_bandActive) return EndRightBand();
     const int before = m_selected;
     if (m_rect.PtInRect(point)) {
         int index = -1;
@@ -570,6 +626,17 @@ int KeyboardCtrl::OnControlTimer() {
 
 // --- drawing ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The cache's own pixels, composed in integers, and the settings with which
+// the kept images are drawn: those of the frame's graphics.
+KeyboardImages::Frame FrameOf(Gdiplus::Graphics& graphics, DWORD* pixels, int width, int height) {
+    return KeyboardImages::Frame{reinterpret_cast<uint32_t*>(pixels), width, height,
+                                 graphics.GetTextRenderingHint(), graphics.GetSmoothingMode()};
+}
+
+} // namespace
+
 void KeyboardCtrl::DrawControl(HDC& hdc, CRect) {
     const int width = m_rect.Width();
     const int height = m_rect.Height();
@@ -579,21 +646,15 @@ void KeyboardCtrl::DrawControl(HDC& hdc, CRect) {
         // re-rendered when repaint requests pour in from other threads.
         ::Sleep(1);
         UpdateMemDC(hdc, width, height);
-        if (!m_memDC) return;
+        if (!m_memDC || !m_memBits) return;
         ::BitBlt(m_memDC, 0, 0, width, height, hdc, m_rect.left, m_rect.top, SRCCOPY);
         ::GdiFlush();
-        if (m_memBits) {
-            // GDI+ over the cache's own pixels: Wine's GDI+ draws into a
-            // bitmap in place, where on a DC it blends every shape through
-            // a scratch copy, several times slower.
-            Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB,
-                                   reinterpret_cast<BYTE*>(m_memBits));
-            Gdiplus::Graphics graphics(&canvas);
-            DrawMode(graphics);
-        } else {
-            Gdiplus::Graphics graphics(m_memDC);
-            DrawMode(graphics);
-        }
+        // The frame is composed straight in the cache's pixels from what was
+        // kept of earlier frames; GDI+ draws only what was never drawn.
+        Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB,
+                               reinterpret_cast<BYTE*>(m_memBits));
+        Gdiplus::Graphics graphics(&canvas);
+        DrawMode(graphics);
     }
     ::BitBlt(hdc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
     // Straight onto the target, so that dragging needs no re-render.
@@ -622,44 +683,45 @@ void KeyboardCtrl::DrawBand(HDC hdc) {
 }
 
 void KeyboardCtrl::DrawNoneMode(Gdiplus::Graphics& graphics) {
-    Gdiplus::SolidBrush fill{Gdiplus::Color(kNoneModeFill)};
     Gdiplus::FontFamily* family = GetFontFamily(m_fontName);
     // Without the family the names are left out (GDI+ refuses a font of
     // none); the boxes are still drawn.
     Gdiplus::Font font(family, static_cast<Gdiplus::REAL>(kNoneModeFontSize * m_scale), m_fontStyle,
                        Gdiplus::UnitPixel);
+    const bool names = family && font.GetLastStatus() == Gdiplus::Ok;
+    m_namesFont = names ? FontKey(font) : std::wstring();
+    const KeyboardImages::Frame frame = FrameOf(graphics, m_memBits, m_memWidth, m_memHeight);
     CriticalSection::Guard guard(m_itemLock);
     for (KEY_INFO* key : m_keys) {
         CRect inner = GetRealRect(CRect(key->rect));
         inner.DeflateRect(1, 1);
-        graphics.FillRectangle(&fill, inner.left, inner.top, inner.Width(), inner.Height());
+        KeyboardImages::Fill(frame, inner, kNoneModeFill);
         DrawTextAndIcon(graphics, font, key, inner);
     }
 }
 
 void KeyboardCtrl::DrawTextAndIcon(Gdiplus::Graphics& graphics, Gdiplus::Font& font, KEY_INFO* key,
                                    CRect rect) {
-    const bool hasName = !key->name.IsEmpty();
+    const KeyboardImages::Frame frame = FrameOf(graphics, m_memBits, m_memWidth, m_memHeight);
     auto drawName = [&](int layoutHeight) {
-        graphics.DrawString(key->name, key->name.GetLength(), &font,
-                            LayoutRect(rect.left + 1, rect.top + 1, rect.Width(), layoutHeight), m_keyFormat,
-                            m_shadowBrush);
-        graphics.DrawString(key->name, key->name.GetLength(), &font,
-                            LayoutRect(rect.left, rect.top, rect.Width(), layoutHeight), m_keyFormat,
-                            m_keyTextBrush);
+        if (m_namesFont.empty()) return;
+        const CRect shadow(rect.left + 1, rect.top + 1, rect.left + 1 + rect.Width(), rect.top + 1 + layoutHeight);
+        const CRect text(rect.left, rect.top, rect.left + rect.Width(), rect.top + layoutHeight);
+        m_images->Text(frame, key->name, font, m_namesFont, *m_keyFormat, shadow, kKeyShadow);
+        m_images->Text(frame, key->name, font, m_namesFont, *m_keyFormat, text, kKeyText);
     };
     if (!key->icon) {
         drawName(rect.Height());
         return;
     }
-    if (!hasName) {
-        graphics.DrawImage(key->icon, rect.left + (rect.Width() - key->iconWidth) / 2,
-                           rect.top + (rect.Height() - key->iconHeight) / 2, key->iconWidth, key->iconHeight);
+    if (key->name.IsEmpty()) {
+        m_images->Icon(frame, key->icon, rect.left + (rect.Width() - key->iconWidth) / 2,
+                       rect.top + (rect.Height() - key->iconHeight) / 2, key->iconWidth, key->iconHeight);
         return;
     }
     drawName(rect.Height() - kIconBand);
-    graphics.DrawImage(key->icon, rect.left + (rect.Width() - key->iconWidth) / 2, rect.bottom - kIconBand,
-                       key->iconWidth, key->iconHeight);
+    m_images->Icon(frame, key->icon, rect.left + (rect.Width() - key->iconWidth) / 2, rect.bottom - kIconBand,
+                   key->iconWidth, key->iconHeight);
 }
 
 Gdiplus::ARGB KeyboardCtrl::CustomOutline(const KEY_INFO& key) const {
@@ -681,20 +743,17 @@ Gdiplus::ARGB KeyboardCtrl::LightOutline(const KEY_INFO& key) const {
 Gdiplus::ARGB KeyboardCtrl::ColourOutline(const KEY_INFO& key) const { return OpaqueOf(key.colour); }
 
 void KeyboardCtrl::DrawPictureAndOutlines(Gdiplus::Graphics& graphics, OutlineColour outline) {
+    const KeyboardImages::Frame frame = FrameOf(graphics, m_memBits, m_memWidth, m_memHeight);
+    CriticalSection::Guard guard(m_itemLock);
     // Without a picture there is nothing to outline keys on.
     if (!m_picture) return;
-    graphics.DrawImage(m_picture, Gdiplus::Rect(m_pictureX, m_pictureY, m_pictureWidth, m_pictureHeight), 0, 0,
-                       m_pictureWidth, m_pictureHeight, Gdiplus::UnitPixel);
-    CriticalSection::Guard guard(m_itemLock);
+    m_images->Picture(frame, m_picture, m_pictureX, m_pictureY, m_pictureWidth, m_pictureHeight);
     const bool customKey = m_mode == kModeCustomKey;
     for (const KEY_INFO* key : m_keys) {
         const Gdiplus::ARGB colour = (this->*outline)(*key);
         if (customKey && colour == 0) continue;
-        const CRect rect = GetRealRect(CRect(key->rect));
         // Outlines only: the picture's own keycap shows through.
-        MRender::DrawRoundRectange(graphics, static_cast<float>(rect.left), static_cast<float>(rect.top),
-                                   static_cast<float>(rect.Width()), static_cast<float>(rect.Height()),
-                                   kOutlineDivisor, colour, kOutlineWidth, false, 0);
+        m_images->Outline(frame, GetRealRect(CRect(key->rect)), kOutlineDivisor, kOutlineWidth, colour);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gdiplus.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "CRect.h"
@@ -17,6 +19,7 @@
 namespace Pelk {
 
 class CKeyboardTips;
+class KeyboardImages;
 
 // The on-screen keyboard: a picture of the keyboard with one rectangle per
 // physical key. The user points at keys (a tip tells what the key does),
@@ -65,13 +68,20 @@ public:
     int OnControlRButtonDown(UINT flags, CPoint point) override;
     int OnControlRButtonUp(UINT flags, CPoint point) override;
     int OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) override;
+    // Hiding the picture hides its key tip.
+    void SetControlVisible(int visible) override;
+    // Ends a right-button band released outside the picture, which the
+    // paint manager may no longer route here, and hides the tip once a
+    // container hid the picture (any message of the window tells).
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // --- keys (UI thread) -----------------------------------------------------
     // Appends a key; rect in picture coordinates, icon under the skin folder
     // (empty for none). Returns its index.
     int AddKeyItem(const wchar_t* name, const wchar_t* description, unsigned long keyValue,
                    CRect rect, CString iconFile);
-    // Frees every key; hover and selection become none. No repaint.
+    // Frees every key and hides the tip; hover and selection become none.
+    // No repaint.
     void ClearItem();
     // The live records, for readers on the UI thread: they are freed by the
     // next ClearItem. Other threads read colours through GetKeyColors.
@@ -157,6 +167,11 @@ private:
     void DrawMode(Gdiplus::Graphics& graphics);
     void DrawPictureAndOutlines(Gdiplus::Graphics& graphics, OutlineColour outline);
     void DrawBand(HDC hdc);
+    // Whether the picture and every container above it are visible.
+    bool ShownInWindow() const;
+    void HideTip();
+    // Band over: the parent hears code 24 (the checked keys stay).
+    int EndRightBand();
 
     // Asks the parent to re-render the picture (flag 1), when visible.
     void Repaint();
@@ -205,6 +220,11 @@ private:
     Gdiplus::SolidBrush* m_keyTextBrush = nullptr;
     Gdiplus::SolidBrush* m_shadowBrush = nullptr;
     CKeyboardTips* m_tips = nullptr;
+    // What the frames keep (under the item lock).
+    std::unique_ptr<KeyboardImages> m_images;
+    // The key names' font as the kept text images know it; empty while the
+    // names cannot be drawn. Set by each labelled re-render.
+    std::wstring m_namesFont;
 };
 
 } // namespace Pelk

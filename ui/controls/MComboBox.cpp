@@ -8,6 +8,7 @@
 #include "MRender.h"
 #include "PaintManager.h"
 #include "PelkMessages.h"
+#include "WorkAreas.h"
 
 namespace Pelk {
 namespace {
@@ -95,8 +96,8 @@ int MComboBox::SetItemText(int index, const wchar_t* text) {
         if (!InRange(index)) return 0;
         if (m_items[index]->text.Compare(newText) == 0) return 1;
         m_items[index]->text = newText;
+        if (index == m_selected) m_title = newText;
     }
-    if (index == m_selected) m_title = newText;
     Repaint(1);
     return 1;
 }
@@ -110,6 +111,11 @@ int MComboBox::SetCurSel(int index) {
     }
     Repaint(1);
     return 1;
+}
+
+int MComboBox::GetCurSel() {
+    CriticalSection::Guard guard(m_itemLock);
+    return m_selected;
 }
 
 LONG MComboBox::GetCurData() {
@@ -196,18 +202,30 @@ void MComboBox::Repaint(int flag) {
     if (m_visible && m_parent) m_parent->OnControlUpdate(m_rect, flag, this);
 }
 
+void MComboBox::SetControlTitle(const wchar_t* title) {
+    CriticalSection::Guard guard(m_itemLock);
+    m_title = title ? title : L"";
+}
+
+CString MComboBox::GetControlTitle() {
+    CriticalSection::Guard guard(m_itemLock);
+    return m_title;
+}
+
 void MComboBox::DrawControl(HDC& hdc, CRect) {
-    m_strip.Paint(hdc, kFrames, ShownFrame(), [this](Gdiplus::Graphics& graphics, int frame, const CRect& frameRect) {
-        DrawFrame(graphics, frame, frameRect);
+    // A copy: a worker may select another item while the frames are drawn.
+    const CString title = GetControlTitle();
+    m_strip.Paint(hdc, kFrames, ShownFrame(), [&](Gdiplus::Graphics& graphics, int frame, const CRect& frameRect) {
+        DrawFrame(graphics, frame, frameRect, title);
     });
 }
 
-void MComboBox::DrawFrame(Gdiplus::Graphics& graphics, int frame, const CRect& frameRect) {
+void MComboBox::DrawFrame(Gdiplus::Graphics& graphics, int frame, const CRect& frameRect, const CString& title) {
     if (m_image && m_imageWidth > 0 && m_imageHeight > 0) {
         MRender::DrawImageFrameMID(graphics, m_image, frameRect, frame * m_imageWidth, 0, m_imageWidth, m_imageHeight,
                                    kSkinLeft, kSkinTop, kSkinRight, kSkinBottom);
     }
-    if (m_title.IsEmpty()) return;
+    if (title.IsEmpty()) return;
     std::unique_ptr<Gdiplus::Font> font(ButtonDrawing::CreateFont(*this));
     if (!font) return;
     Gdiplus::StringFormat format;
@@ -221,7 +239,7 @@ void MComboBox::DrawFrame(Gdiplus::Graphics& graphics, int frame, const CRect& f
                              static_cast<Gdiplus::REAL>(frameRect.Height()));
     Gdiplus::SolidBrush brush(frame == ButtonDrawing::kDisabled ? Gdiplus::Color(ButtonDrawing::kDisabledText)
                                                                 : m_textColor);
-    graphics.DrawString(m_title.GetString(), m_title.GetLength(), font.get(), box, &format, &brush);
+    graphics.DrawString(title.GetString(), title.GetLength(), font.get(), box, &format, &brush);
 }
 
 // --- mouse --------------------------------------------------------------------------------------
@@ -305,8 +323,8 @@ void MComboBox::OpenDropDown() {
     const int rows = std::min(GetItemCount(), kMaxRows);
     CRect screen = m_rect;
     ::MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&screen), 2);
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The monitor that holds the box, which need not be the primary one.
+    const CRect work = WorkAreas::Current().WorkAreaOf(screen);
     const CRect place = DropDownRect(screen, rows, work.bottom);
 
     CloseDropDown();

@@ -20,11 +20,13 @@ class CComboBoxWnd;
 // pointer, pressed, disabled; the pressed frame while the drop-down is open)
 // showing the selected item's text. Every left release inside it opens a
 // drop-down window (at most 5 rows of 30 pixels) below the box, or above it
-// where the work area ends; a pick there selects the row and notifies the
-// parent with (box id, 2, row, 0).
+// where the work area of the box's monitor ends; a pick there selects the
+// row and notifies the parent with (box id, 2, row, 0).
 //
 // Threads: drawing, the mouse and the drop-down on the window's thread; the
-// item operations may come from another thread and take the item lock.
+// item operations may come from another thread (a page reload selects on a
+// worker) and take the item lock, which also guards the selection and the
+// shown text: the drawing reads the text under it.
 class PELK_API MComboBox : public MControlFont {
 public:
     // The box's own open request, sent to itself.
@@ -47,6 +49,9 @@ public:
     int OnControlLButtonDown(UINT flags, CPoint point) override;
     int OnControlLButtonUp(UINT flags, CPoint point) override;
     int OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) override;
+    // The shown text, under the item lock.
+    void SetControlTitle(const wchar_t* title) override;
+    CString GetControlTitle() override;
 
     // --- items (indexes in range: 0 .. count − 1) ------------------------------------
     // Both return count − 1, or −1 for an index outside −1 .. count − 1.
@@ -59,7 +64,7 @@ public:
     int SetItemText(int index, const wchar_t* text);
     CString GetItemText(int index);
     int SetCurSel(int index);
-    int GetCurSel() const { return m_selected; }
+    int GetCurSel();
     // 0 with no selection, or one past the items.
     LONG GetCurData();
     // Keeps the selection index and the shown text.
@@ -93,7 +98,7 @@ private:
     void OpenDropDown();
     void CloseDropDown();
     void Repaint(int flag);
-    void DrawFrame(Gdiplus::Graphics& graphics, int frame, const CRect& frameRect);
+    void DrawFrame(Gdiplus::Graphics& graphics, int frame, const CRect& frameRect, const CString& title);
     bool InRange(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
 
     std::vector<std::unique_ptr<ComboItem>> m_items;

@@ -50,6 +50,8 @@ MEdit::MEdit(MObject* parent, UINT id, CRect rect, const wchar_t* text, int visi
     m_fontName = L"Arail";
     m_fontSize = 14;
     SetTextColor(Gdiplus::Color(0xFFFFFFFF));
+    // A field made disabled shows the disabled frame from its first paint.
+    if (!enabled) m_state = kDisabledFrame;
 }
 
 MEdit::~MEdit() {
@@ -98,8 +100,14 @@ void MEdit::SetEditFont() {
 }
 
 void MEdit::SetEditFont(const wchar_t* face, int size, int bold, int underline, int italic) {
-    if (m_editFont) ::DeleteObject(m_editFont);
+    const HFONT previous = m_editFont;
     m_editFont = MakeFont(face, size, bold, underline, italic);
+    // An editor that exists still draws with the previous font: it takes
+    // the new one before the previous one goes.
+    if (m_editWnd && m_editWnd->GetSafeHwnd() && ::IsWindow(m_editWnd->GetSafeHwnd())) {
+        m_editWnd->SendMessageW(WM_SETFONT, reinterpret_cast<WPARAM>(m_editFont), TRUE);
+    }
+    if (previous) ::DeleteObject(previous);
 }
 
 // --- geometry ---------------------------------------------------------------------------
@@ -270,8 +278,21 @@ int MEdit::SetControlFocus(int focus) {
 void MEdit::SetControlEnabled(int enabled) {
     if (enabled == m_enabled) return;
     m_enabled = enabled;
-    m_state = enabled ? 0 : 3;
+    m_state = enabled ? 0 : kDisabledFrame;
+    if (!enabled) DropEdit();
     UpdateControl(0, 0);
+}
+
+void MEdit::DropEdit() {
+    m_focused = 0;
+    if (!EditorShown()) return;
+    HWND editor = m_editWnd->GetSafeHwnd();
+    // What was typed is the field's already (typing reaches the title as it
+    // goes); nothing is typed from here on, and a hidden window that keeps
+    // the focus still takes the keys.
+    if (::GetFocus() == editor && m_manager && m_manager->GetPaintWnd()) ::SetFocus(m_manager->GetPaintWnd());
+    m_editWnd->ShowWindow(SW_HIDE);
+    SendMessageW(NOTIFY_EDIT_CLOSED, 0, 0);
 }
 
 int MEdit::SetStates(int state, int iconState) {

@@ -102,6 +102,9 @@ private:
     // layered window.
     CRect EditorRect();
     bool EditorShown() const;
+    // Closes an open editor and takes the keyboard from it (the field is
+    // disabled); it reports the close, nothing more.
+    void DropEdit();
     void RenderFrames(HDC& hdc, int width, int height);
     void DrawIcon(HDC& hdc);
     // 1 when state or icon state changed (and a repaint was asked for).

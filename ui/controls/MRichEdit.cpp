@@ -685,11 +685,13 @@ CString MRichEdit::GetSelText() {
     if (!m_host) return CString();
     CHARRANGE range{0, 0};
     GetSel(range);
-    const long length = GetTextLength();
-    const long end = (range.cpMax < 0 || range.cpMax > length) ? length : range.cpMax;
-    const long start = std::clamp<long>(range.cpMin, 0, end);
-    if (end <= start) return CString();
-    std::vector<wchar_t> buffer(static_cast<size_t>(end - start) + 1, L'\0');
+    // Sized by the selection as the services report it, not as clamped to
+    // the text: a select-all reaches one past the text (the final mark),
+    // which the services may copy too, so the buffer holds the whole
+    // reported range and the terminator.
+    const long start = std::max<long>(range.cpMin, 0);
+    if (range.cpMax <= start) return CString();
+    std::vector<wchar_t> buffer(static_cast<size_t>(range.cpMax - start) + 1, L'\0');
     LRESULT ignored = 0;
     TxSendMessage(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer.data()), &ignored);
     buffer.back() = L'\0';

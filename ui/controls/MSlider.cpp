@@ -165,6 +165,22 @@ int MSlider::OnControlLButtonUp(UINT, CPoint point) {
     return 1;
 }
 
+LRESULT MSlider::OnWindowMessage(UINT message, WPARAM, LPARAM lParam) {
+    if (m_state != 2) return 0;
+    const HWND own = m_manager ? m_manager->GetPaintWnd() : nullptr;
+    // The window's own release of the capture (a button coming up) reports
+    // no new owner; the release itself ends the drag then.
+    const bool captureTaken = message == WM_CAPTURECHANGED && lParam != 0 && reinterpret_cast<HWND>(lParam) != own;
+    if (!captureTaken && message != WM_CANCELMODE) return 0;
+    m_state = 0;
+    m_pressed = 0;
+    SetUpdate(0, 0);
+    UpdateControl(0, 0);
+    // As a release would: the parent applies the value the drag left.
+    SendMessageW(NOTIFY_CLICKED, 0, 0);
+    return 0;
+}
+
 int MSlider::OnControlScroll(int, UINT direction, CPoint) {
     if (!m_enabled) return 1;
     int candidate = direction == 1 ? m_progress - 1 : m_progress + 1;

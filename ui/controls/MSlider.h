@@ -12,7 +12,8 @@ namespace Pelk {
 // track, its upper half the filled part) and a thumb strip, with an optional
 // label under the track showing the title followed by the value. A press or
 // drag that changes the value reports (NOTIFY_SCROLLED, value); the release
-// reports NOTIFY_CLICKED, and so does a wheel step that changed the value.
+// reports NOTIFY_CLICKED, and so does a wheel step that changed the value
+// and the end of a drag whose release was lost.
 //
 // UI thread only.
 class PELK_API MSlider : public MControlFont {
@@ -29,6 +30,9 @@ public:
     int OnControlLButtonUp(UINT flags, CPoint point) override;
     int OnControlScroll(int amount, UINT direction, CPoint point) override;
     int PtInRect(CPoint point) override;
+    // Ends a drag whose release will not come: the window lost the capture
+    // to another window, or the system cancelled the mouse mode.
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     using MControlFont::SetImage;
     // The track image as one frame whose height is half the image's.
     int SetImage(const wchar_t* file, int states) override;

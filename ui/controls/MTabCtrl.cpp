@@ -94,6 +94,10 @@ void MTabCtrl::DeleteItem(int index) {
     if (page && IsOwnChild(page)) {
         if (m_manager && m_manager->GetFocusControl() == page) m_manager->SetFocusControl(nullptr);
         RemoveControl(page);
+    } else if (page) {
+        // A page made elsewhere stays its maker's, but it no longer belongs
+        // to a tab: it goes out of sight with its tab.
+        ShowPage(page, 0);
     }
     m_items.erase(m_items.begin() + index);
     if (!m_separators.empty()) m_separators.pop_back();

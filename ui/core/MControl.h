@@ -85,6 +85,8 @@ public:
     UINT GetControlID() const { return m_id; }
     CRect GetRect() const { return m_rect; }
     std::vector<MControl*>* GetControls() { return &m_children; }
+    // Guards GetControls' list: hold it to read the list off the window's thread.
+    CriticalSection& GetControlsLock() { return m_childLock; }
     std::vector<MControl*>* GetAreas() { return &m_areas; }
     // Depth first through the children, then through the areas; no lock.
     MControl* GetControl(UINT id);

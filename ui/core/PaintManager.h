@@ -89,6 +89,8 @@ public:
     void ClearControls();
     void ClearAllControls();
     std::vector<MControl*>* GetControls() { return &m_controls; }
+    // Guards GetControls' list: hold it to read the list off the window's thread.
+    CriticalSection& GetControlLock() { return m_controlLock; }
     std::vector<MControl*>* GetAreas() { return &m_areas; }
 
     // Takes a control that its list no longer holds and deletes it once that
