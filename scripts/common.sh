@@ -72,7 +72,8 @@ kestrel_start_wineserver() {
 # by the hundred run their windows unmanaged.
 KESTREL_UNMANAGED_TESTS="shadow_test balloon_test key_tip_test loading_window_test popups_screenshot_test popups_stress_test edit_field_test
   message_box_test busy_dialog_test close_behaviour_dialog_test prompt_dialogs_stress_test prompt_dialogs_screenshot_test
-  main_window_dispatch_test main_window_dispatch_stress_test"
+  main_window_dispatch_test main_window_dispatch_stress_test
+  worker_pass_test worker_stress_test"
 kestrel_unmanaged_tests() {
   local name
   for name in $KESTREL_UNMANAGED_TESTS; do

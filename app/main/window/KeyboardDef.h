@@ -7,6 +7,7 @@ class CDeviceCtrl;
 class CImageButton;
 class KeyboardCtrl;
 class MButton;
+class MComboBox;
 class MPicture;
 class MSlider;
 class MTabCtrl;
@@ -58,6 +59,7 @@ public:
     Pelk::KeyboardCtrl* lightPicture = nullptr;    // 72, lighting page
     Pelk::MSlider* brightnessSlider = nullptr;     // 75, lighting page
     Pelk::MSlider* speedSlider = nullptr;          // 77, lighting page
+    Pelk::MComboBox* customSlotCombo = nullptr;    // 101, lighting page
     Pelk::MButton* factoryResetButton = nullptr;   // 240, settings page
     Pelk::UpgradeButton* firmwareButton = nullptr; // 242, settings page
     Pelk::KeyboardCtrl* settingsPicture = nullptr; // 243, settings page

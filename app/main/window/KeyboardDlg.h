@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -201,6 +202,63 @@ public:
     bool controlsBuilt = false;
     // The dispatch tables' rows.
     friend class KeyboardDlgRows;
+    // --- worker pass and keyboard reports ------------------------------------------
+    // Bodies: worker/KeyboardDlgWorkerPass.cpp, worker/KeyboardDlgReportsFirstFamily.cpp,
+    // worker/KeyboardDlgReportsSecondFamily.cpp.
+    static constexpr int kLightingTab = 3;
+    static constexpr int kMusicLightAttribute = 0x200;
+    static constexpr int kScreenLightAttribute = 0x400;
+    static constexpr int kCustomSlotAttribute = 0x100;
+    static constexpr int kKeyColorSlot = 128;
+    static constexpr size_t kOnboardMacroImageSize = 1200;
+    static constexpr size_t kMacroImageV2Size = 512;
+
+    // Queues the device command with a new busy dialog and shows the dialog
+    // modally over the window until the worker has run or dropped the
+    // command (UI thread). The dialog's result.
+    UINT RunBusyCommand(int command);
+    void CloseBusyDialog() { commandQueue.CloseBusyDialog(); }
+    // Command 5. Of the pages' loaders only the key rows' clean-up is here.
+    void ReloadPages();
+    // Second family: deletes the key rows (every profile, current Fn layer)
+    // whose key the loaded layout does not have; nothing without layout keys.
+    void PruneKeyAssignments();
+    void RenderLightFrame();
+
+    // First report family (device types up to 200).
+    void SendLightMode();
+    void ApplyProfile();
+    // False when a report failed and the upload was abandoned.
+    bool WriteOnboardMacros();
+    int EncodeMacroEvents(uint8_t* out, int macroId);
+    int EncodeShortcutFunction(uint8_t* out, int function);
+    void SendKeyColorTable();
+    void StreamKeyColors();
+    void FactoryReset();
+
+    // Second report family (device types 201 to 299).
+    void ApplyProfileV2();
+    void WriteKeyAssignmentV2(int keyCode, int remapSlot);
+    void UploadMacroV2(int keyCode, int macroSlot, int kind, int value);
+    void EncodeMacroEventsV2(uint8_t* image, int macroId);
+    void EncodeShortcutV2(uint8_t* image, int function);
+    void SendLightModeV2();
+    void FactoryResetV2();
+    void SendMusicLevel(int level);
+
+    // Key code -> on-board slot, rebuilt by every first-family macro upload.
+    std::map<int, int> macroSlotMap;
+    // The spectrum canvas's column for each key-grid column and its row for
+    // each key-grid row.
+    int bandColumns[KeyGrid::kColumns] = {};
+    int bandRows[KeyGrid::kRows] = {};
+    // Set by the first colour-stream report of the process.
+    static std::atomic<bool> streamStarted;
+
+private:
+    void RunDeviceCommand(int command);
+    bool IsFirstFamily() const { return deviceType <= kFirstFamilyLast; }
+    bool IsSecondFamily() const { return deviceType > kFirstFamilyLast && deviceType <= kSecondFamilyLast; }
 
 private:
     // InitUI's steps.
