@@ -307,14 +307,17 @@ void PaintManager::ForgetControl(MControl* control) {
     };
 
     {
+        // Registrations still waiting go first: a tick that starts between
+        // the two steps would otherwise move one of them into the ticked
+        // list after that list was cleaned, and tick it once it is deleted.
+        CriticalSection::Guard guard(m_tickAddLock);
+        std::erase_if(m_tickAdds, inTree);
+    }
+    {
         // Once the tick lock is ours no tick is running, and none that
         // starts later finds these controls.
         CriticalSection::Guard guard(m_tickLock);
         std::erase_if(m_ticked, inTree);
-    }
-    {
-        CriticalSection::Guard guard(m_tickAddLock);
-        std::erase_if(m_tickAdds, inTree);
     }
     {
         CriticalSection::Guard guard(m_timerLock);
