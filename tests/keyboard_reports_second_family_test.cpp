@@ -344,8 +344,16 @@ TEST_F(SecondFamilyReportsTest, MusicLevelsFromTheCaptureThreadNeverBreakIntoAMa
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    const int uploads = 3;
-    for (int i = 0; i < uploads; ++i) window->UploadMacroV2(0x2B, i + 1, 3, macro);
+    // Uploads go on until the capture thread has had its turn often enough:
+    // how many levels fit into one upload depends on the machine's load and
+    // on who wins the device list's lock, not on what this test checks.
+    constexpr int kLevelsWanted = 10;
+    constexpr int kMostUploads = 40;
+    int uploads = 0;
+    while (uploads < 3 || (levelsSent.load() <= kLevelsWanted && uploads < kMostUploads)) {
+        window->UploadMacroV2(0x2B, uploads % 9 + 1, 3, macro);
+        ++uploads;
+    }
     uploading = false;
     capture.join();
 
@@ -360,11 +368,11 @@ TEST_F(SecondFamilyReportsTest, MusicLevelsFromTheCaptureThreadNeverBreakIntoAMa
         }
         macroReports.push_back(HexOf(report.bytes));
     }
-    EXPECT_GT(levelsSent.load(), 10);
+    EXPECT_GT(levelsSent.load(), kLevelsWanted);
     EXPECT_EQ(levels, levelsSent.load());
     std::vector<std::string> expected;
     for (int i = 0; i < uploads; ++i)
-        Append(expected, MacroSlotReports("01 0" + std::to_string(i + 1) + " 2B 01 04 0A 04 8A"));
+        Append(expected, MacroSlotReports("01 0" + std::to_string(i % 9 + 1) + " 2B 01 04 0A 04 8A"));
     EXPECT_EQ(macroReports, expected);
     EXPECT_EQ(rig.rig.keyboards->OverlappingTransfers(), 0);
 }
