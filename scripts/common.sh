@@ -93,7 +93,7 @@ kestrel_stop_session() {
 # run wait in that queue with most cores idle, so a run has several lanes:
 # each an Xvfb display of its own with a Wine prefix and a wineserver of its
 # own. ctest hands each desktop test one slot of a lane (a resource of the
-# spec file written here) and scripts/test-lane.sh points the test at it;
+# resource file written here) and scripts/test-lane.sh points the test at it;
 # tests that need no desktop take no slot and run beside them. The lanes'
 # prefixes are copies of the build folder's one prefix, made once.
 KESTREL_LANES_DIR=$KESTREL_BUILD_DIR/lanes
@@ -156,7 +156,7 @@ kestrel_start_lanes() {
   export KESTREL_LANES_DIR KESTREL_LANE_COUNT
 }
 
-# The resource spec file ctest reads: one "desktops" resource per lane, with
+# The resource file ctest reads: one "desktops" resource per lane, with
 # as many slots as test programs may share that lane's desktop at once.
 kestrel_write_lane_resources() {
   local count=$1 slots=$2 lane entries=
